@@ -1,0 +1,92 @@
+#include "FileAccess.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TFileHandle::~TFileHandle() {
+    if (FFd >= 0)
+        ::close(FFd);
+}
+
+bool TFileHandle::Open(const std::string& Path, int Flags) {
+    Close();
+    // O_NONBLOCK keeps open() itself from waiting on a FIFO without a writer;
+    // on a regular file it changes nothing.
+    const int Fd = ::open(Path.c_str(), Flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return false;
+    struct stat Info;
+    int Error = 0;
+    if (::fstat(Fd, &Info) != 0)
+        Error = errno;
+    else if (!S_ISREG(Info.st_mode))
+        Error = EINVAL;
+    if (Error != 0) {
+        ::close(Fd);
+        errno = Error;
+        return false;
+    }
+    FFd = Fd;
+    FSize = Info.st_size;
+    return true;
+}
+
+bool TFileHandle::OpenForReading(const std::string& Path) {
+    return Open(Path, O_RDONLY);
+}
+
+bool TFileHandle::OpenForWriting(const std::string& Path) {
+    return Open(Path, O_WRONLY);
+}
+
+bool TFileHandle::OpenForReadingAndWriting(const std::string& Path) {
+    return Open(Path, O_RDWR);
+}
+
+std::int64_t TFileHandle::ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset) {
+    ssize_t Done;
+    do
+        Done = ::pread(FFd, Buffer, Count, Offset);
+    while (Done < 0 && errno == EINTR);
+    return Done;
+}
+
+bool TFileHandle::WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t Offset) {
+    const char* Bytes = static_cast<const char*>(Buffer);
+    while (Count > 0) {
+        const ssize_t Done = ::pwrite(FFd, Bytes, Count, Offset);
+        if (Done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (Done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        Bytes += Done;
+        Offset += Done;
+        Count -= static_cast<std::size_t>(Done);
+    }
+    return true;
+}
+
+bool TFileHandle::Truncate(std::int64_t NewSize) {
+    return ::ftruncate(FFd, NewSize) == 0;
+}
+
+bool TFileHandle::Close() {
+    if (FFd < 0)
+        return true;
+    const int Fd = FFd;
+    FFd = -1;
+    FSize = 0;
+    return ::close(Fd) == 0;
+}
+
+std::string SystemErrorText(int Error) {
+    return std::strerror(Error);
+}

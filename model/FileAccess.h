@@ -1,0 +1,45 @@
+#pragma once
+
+// The one door between the system and the file system: every byte the system
+// reads from or writes to a media file passes through here. Thin POSIX calls;
+// failures come back as false with errno set, so a caller on a hot path (a
+// list refresh) pays nothing for them.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    ~TFileHandle();
+
+    // Opens an existing regular file (never creates one). A directory, FIFO,
+    // socket or device is refused with EINVAL before any byte of it is read,
+    // so a FIFO named like a song can never block the program. Follows
+    // symbolic links. The size is taken by the same call.
+    bool OpenForReading(const std::string& Path);
+    bool OpenForWriting(const std::string& Path);
+    bool OpenForReadingAndWriting(const std::string& Path);
+
+    std::int64_t Size() const { return FSize; }
+
+    // Reads up to Count bytes at Offset; the number read, or -1.
+    std::int64_t ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset);
+    // Writes all Count bytes at Offset, or fails; a short write is a failure.
+    bool WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t Offset);
+    bool Truncate(std::int64_t NewSize);
+    // Closes and reports what the close reported (a delayed write error).
+    bool Close();
+
+private:
+    bool Open(const std::string& Path, int Flags);
+
+    int FFd = -1;
+    std::int64_t FSize = 0;
+};
+
+// The text of errno for a message, such as "File too large".
+std::string SystemErrorText(int Error);

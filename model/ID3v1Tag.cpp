@@ -1,0 +1,14 @@
+#include "ID3v1Tag.h"
+
+bool IsID3v1Tag(const TID3v1Tag& Tag) {
+    return TagFieldToStr(Tag.Header) == "TAG";
+}
+
+std::string_view TrimControlAndBlanks(std::string_view Text) {
+    auto IsBlank = [](char C) { return static_cast<unsigned char>(C) <= 32; };
+    while (!Text.empty() && IsBlank(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.remove_suffix(1);
+    return Text;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The ID3v1 record: the last 128 bytes of an MP3 file, and the rules by which
+// its fixed-width text fields become text and back.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+struct TID3v1Tag {
+    char Header[3];
+    char Title[30];
+    char Artist[30];
+    char Album[30];
+    char Year[4];
+    char Comment[30];
+    unsigned char Genre;
+};
+
+static_assert(sizeof(TID3v1Tag) == 128, "an ID3v1 record is exactly 128 bytes");
+static_assert(std::is_trivially_copyable_v<TID3v1Tag>, "records are copied as raw bytes");
+
+inline constexpr std::size_t ID3v1TagSize = sizeof(TID3v1Tag);
+
+// The field's bytes up to the first zero byte; the whole field when it holds
+// none (a full 30-byte title is not terminated).
+template <std::size_t N> std::string TagFieldToStr(const char (&Field)[N]) {
+    const char* End = std::find(Field, Field + N, '\0');
+    return std::string(Field, End);
+}
+
+// The first N bytes of Text, zero bytes after a shorter one. A longer text is
+// cut without a mark, even inside a multi-byte character.
+template <std::size_t N> void StrToTagField(std::string_view Text, char (&Field)[N]) {
+    const std::size_t Count = std::min(Text.size(), N);
+    std::memcpy(Field, Text.data(), Count);
+    std::memset(Field + Count, 0, N - Count);
+}
+
+// A record is a tag exactly when its header reads "TAG", case significant.
+bool IsID3v1Tag(const TID3v1Tag& Tag);
+
+// Drops every byte of code 32 or below from both ends of Text; bytes of 128
+// and above are letters of some code page and stay.
+std::string_view TrimControlAndBlanks(std::string_view Text);
+
+// Rewrites a text field as its trimmed text followed by zero bytes only.
+template <std::size_t N> void TrimTagField(char (&Field)[N]) {
+    const std::string Text = TagFieldToStr(Field);
+    StrToTagField(TrimControlAndBlanks(Text), Field);
+}
+
+// A record of 128 zero bytes.
+inline TID3v1Tag EmptyID3v1Tag() {
+    TID3v1Tag Tag;
+    std::memset(&Tag, 0, sizeof Tag);
+    return Tag;
+}

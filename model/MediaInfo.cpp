@@ -1,0 +1,63 @@
+#include "MediaInfo.h"
+
+#include "PathRules.h"
+#include "TagFile.h"
+
+namespace {
+
+// Rule 3 names each missing field on a line of its own; the album line ends
+// without a line break. Indexed by the bits title-missing (4),
+// artist-missing (2), album-missing (1); 7 (nothing present) never applies.
+constexpr std::string_view IncompleteTexts[] = {
+    "",
+    "There is no album info available.",
+    "Ther is no artist available.\r\n",
+    "Ther is no artist available.\r\nThere is no album info available.",
+    "The song has no title.\r\n",
+    "The song has no title.\r\nThere is no album info available.",
+    "The song has no title.\r\nTher is no artist available.\r\n",
+    "",
+};
+
+} // namespace
+
+TTagVerdict JudgeTag(const TID3v1Tag& Tag) {
+    if (!IsID3v1Tag(Tag))
+        return {msNoTag, "Media file has no tag information"};
+    const std::string Title = TagFieldToStr(Tag.Title);
+    const std::string Artist = TagFieldToStr(Tag.Artist);
+    const std::string Album = TagFieldToStr(Tag.Album);
+    if (!Title.empty() && !Artist.empty() && !Album.empty())
+        return {msComplete, "OK"};
+    if (!TrimControlAndBlanks(Title + Album + Artist).empty()) {
+        const int Missing = (Title.empty() ? 4 : 0) | (Artist.empty() ? 2 : 0) | (Album.empty() ? 1 : 0);
+        return {msIncomplete, IncompleteTexts[Missing]};
+    }
+    return {msNoTag, "Media has no TagInfo"};
+}
+
+void TMediaInfo::SetFileName(const std::string& Value) {
+    if (Value == FFileName)
+        return;
+    FFileName = Value;
+    LoadInfo();
+}
+
+void TMediaInfo::Refresh() {
+    LoadInfo();
+}
+
+std::string_view TMediaInfo::DisplayName() const {
+    return std::string_view(FFileName).substr(FDisplayNameStart);
+}
+
+void TMediaInfo::LoadInfo() {
+    const std::string_view Name = ExtractFileName(FFileName);
+    FDisplayNameStart = static_cast<std::uint32_t>(FFileName.size() - Name.size());
+    FTag = EmptyID3v1Tag();
+    if (HasExtension(FFileName, ".mp3"))
+        ReadID3v1Tag(FFileName, FTag);
+    const TTagVerdict Verdict = JudgeTag(FTag);
+    FStatus = Verdict.Status;
+    FStatusText = Verdict.Text;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// One listed file: its path, the name shown for it, a copy of its ID3v1
+// record and the verdict on that record.
+
+#include "ID3v1Tag.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum TMediaStatus : std::int32_t { msComplete = 0, msIncomplete = 1, msNoTag = 2 };
+
+// The verdict on a record and the text the log shows for it. The text is one
+// of a fixed set of literals, so it costs an entry nothing to hold.
+struct TTagVerdict {
+    TMediaStatus Status;
+    std::string_view Text;
+};
+TTagVerdict JudgeTag(const TID3v1Tag& Tag);
+
+class TMediaInfo {
+public:
+    // Loads the entry when Value differs from the current path, byte for
+    // byte; the same path again does not read the file.
+    void SetFileName(const std::string& Value);
+    // Reloads from the file as it is now.
+    void Refresh();
+
+    const std::string& FileName() const { return FFileName; }
+    // Both views stay valid while the entry lives and its path is unchanged.
+    std::string_view DisplayName() const;
+    TMediaStatus Status() const { return FStatus; }
+    std::string_view StatusText() const { return FStatusText; }
+    const TID3v1Tag& Tag() const { return FTag; }
+
+private:
+    void LoadInfo();
+
+    // Entries are held by the hundred thousand: the display name is kept as
+    // where it starts inside the path, not as a second string.
+    std::string FFileName;
+    std::uint32_t FDisplayNameStart = 0;
+    TMediaStatus FStatus = msComplete;
+    std::string_view FStatusText;
+    TID3v1Tag FTag = EmptyID3v1Tag();
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// How the system reads a path: where the file name starts, what its extension
+// is, and how letters compare. Paths are bytes and are never converted.
+
+#include <string>
+#include <string_view>
+
+// The one place that decides what separates the parts of a path. On POSIX a
+// backslash or a colon is an ordinary character of a name ("AC:DC.mp3").
+constexpr bool IsPathSeparator(char C) {
+    return C == '/';
+}
+
+// Index of the last separator in Path, or npos when it holds none.
+std::string_view::size_type LastPathSeparator(std::string_view Path);
+
+// The characters after the last separator; the whole path when there is none.
+std::string_view ExtractFileName(std::string_view Path);
+
+// From the last dot after the last separator, dot included, to the end;
+// empty when there is no such dot. "x." has the extension ".".
+std::string_view ExtractFileExt(std::string_view Path);
+
+// Maps A to Z only; every other byte, UTF-8 or not, stays as it is.
+std::string LowerCaseAscii(std::string_view Text);
+
+// Whether Path's extension equals Ext (given in lower case), ignoring the case of A to Z.
+bool HasExtension(std::string_view Path, std::string_view Ext);

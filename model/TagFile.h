@@ -1,0 +1,29 @@
+#pragma once
+
+// Reading and writing the ID3v1 record at the end of a file.
+
+#include "ID3v1Tag.h"
+
+#include <string>
+
+// Fills Tag from the file's last 128 bytes (from its start when it is shorter)
+// and trims title, artist and album. Never fails: a file that cannot be read,
+// or is no regular file, gives 128 zero bytes. The header is not examined.
+void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag);
+
+// Writes Tag, header set to "TAG", over the file's last 128 bytes; the size
+// stays. Throws TCorvaneError "Error writing to file: ..." when the file
+// cannot be opened, is shorter than a tag, or the write fails.
+void WriteID3v1Tag(const std::string& FileName, TID3v1Tag Tag);
+
+// Writes Tag, header set to "TAG", after the file's last byte. On failure
+// throws like WriteID3v1Tag, and the file keeps its old size: no half tag.
+void AppendID3v1Tag(const std::string& FileName, TID3v1Tag Tag);
+
+enum class TTagWrite { Overwritten, Appended };
+
+// Writes Tag over the file's tag when the file ends in one at this moment,
+// and appends it otherwise. A copy of the record read earlier may be stale
+// (another program tagged the file since) or never read (".wma"), so the
+// file itself decides; saving twice never stacks a second tag.
+TTagWrite SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag);

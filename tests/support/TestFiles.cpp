@@ -1,0 +1,146 @@
+#include "TestFiles.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <ftw.h>
+#include <linux/fs.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool SetImmutable(const std::string& Path, bool On) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    int Flags = 0;
+    bool Done = ::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+    if (Done) {
+        Flags = On ? (Flags | FS_IMMUTABLE_FL) : (Flags & ~FS_IMMUTABLE_FL);
+        Done = ::ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+    }
+    ::close(Fd);
+    return Done;
+}
+
+int RemoveEntry(const char* Path, const struct stat* Info, int, struct FTW*) {
+    if (S_ISREG(Info->st_mode) || S_ISDIR(Info->st_mode))
+        SetImmutable(Path, false);
+    if (S_ISDIR(Info->st_mode))
+        ::chmod(Path, 0700);
+    ::remove(Path);
+    return 0;
+}
+
+int OpenUp(const char* Path, const struct stat* Info, int, struct FTW*) {
+    if (S_ISDIR(Info->st_mode))
+        ::chmod(Path, 0700);
+    return 0;
+}
+
+} // namespace
+
+TTempDir::TTempDir() {
+    const char* Base = std::getenv("TMPDIR");
+    std::string Pattern = std::string(Base && *Base ? Base : "/tmp") + "/corvane-test-XXXXXX";
+    if (!::mkdtemp(Pattern.data()))
+        throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
+    FPath = Pattern;
+}
+
+TTempDir::~TTempDir() {
+    // Unreadable folders made by a test must be opened before they can be emptied.
+    ::nftw(FPath.c_str(), OpenUp, 16, FTW_PHYS);
+    ::nftw(FPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string TTempDir::operator/(std::string_view Name) const {
+    return FPath + "/" + std::string(Name);
+}
+
+void WriteBytes(const std::string& Path, std::string_view Bytes) {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    if (!Out)
+        throw std::runtime_error("cannot write " + Path);
+}
+
+std::string ReadBytes(const std::string& Path) {
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        throw std::runtime_error("cannot read " + Path);
+    std::ostringstream Buffer;
+    Buffer << In.rdbuf();
+    return Buffer.str();
+}
+
+bool FileExists(const std::string& Path) {
+    struct stat Info;
+    return ::lstat(Path.c_str(), &Info) == 0;
+}
+
+std::int64_t FileSize(const std::string& Path) {
+    struct stat Info;
+    return ::stat(Path.c_str(), &Info) == 0 ? Info.st_size : -1;
+}
+
+static void PutField(std::string& Out, std::string_view Text, std::size_t Width) {
+    std::string Field(Text.substr(0, Width));
+    Field.resize(Width, '\0');
+    Out += Field;
+}
+
+std::string TagBytes(std::string_view Title, std::string_view Artist, std::string_view Album,
+                     std::string_view Year, std::string_view Comment, unsigned char Genre) {
+    std::string Out = "TAG";
+    PutField(Out, Title, 30);
+    PutField(Out, Artist, 30);
+    PutField(Out, Album, 30);
+    PutField(Out, Year, 4);
+    PutField(Out, Comment, 30);
+    Out += static_cast<char>(Genre);
+    return Out;
+}
+
+std::string FixtureBytes(const std::string& Name) {
+    return ReadBytes(std::string(CORVANE_FIXTURE_DIR) + "/" + Name);
+}
+
+TWriteProtect::TWriteProtect(const std::string& Path) : FPath(Path) {
+    FImmutable = SetImmutable(Path, true);
+    if (!FImmutable)
+        ::chmod(Path.c_str(), 0444);
+}
+
+TWriteProtect::~TWriteProtect() {
+    if (FImmutable)
+        SetImmutable(FPath, false);
+    else
+        ::chmod(FPath.c_str(), 0644);
+}
+
+TFileSizeLimit::TFileSizeLimit(std::int64_t MaxBytes) {
+    struct rlimit Limit;
+    ::getrlimit(RLIMIT_FSIZE, &Limit);
+    FOldSoft = Limit.rlim_cur;
+    Limit.rlim_cur = static_cast<rlim_t>(MaxBytes);
+    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (::setrlimit(RLIMIT_FSIZE, &Limit) != 0)
+        throw std::runtime_error("setrlimit failed");
+}
+
+TFileSizeLimit::~TFileSizeLimit() {
+    struct rlimit Limit;
+    ::getrlimit(RLIMIT_FSIZE, &Limit);
+    Limit.rlim_cur = static_cast<rlim_t>(FOldSoft);
+    ::setrlimit(RLIMIT_FSIZE, &Limit);
+    std::signal(SIGXFSZ, FOldHandler);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// Real files in a private temporary folder, for tests that check what
+// reached the disk.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class TTempDir {
+public:
+    TTempDir();
+    ~TTempDir();
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    // Path + "/" + Name; Name may hold any bytes but "/" and NUL.
+    std::string operator/(std::string_view Name) const;
+
+private:
+    std::string FPath;
+};
+
+void WriteBytes(const std::string& Path, std::string_view Bytes);
+std::string ReadBytes(const std::string& Path);
+bool FileExists(const std::string& Path);
+std::int64_t FileSize(const std::string& Path);
+
+// 128 bytes of an ID3v1 tag; texts are cut or zero-filled to their widths.
+std::string TagBytes(std::string_view Title, std::string_view Artist, std::string_view Album,
+                     std::string_view Year = "", std::string_view Comment = "",
+                     unsigned char Genre = 0);
+
+// The audio of a small real MP3 file made with an MPEG encoder.
+std::string FixtureBytes(const std::string& Name);
+
+// Makes a file refuse every write for the guard's life, also for root (which
+// ignores mode 0444): the immutable attribute when we may set it, the mode
+// otherwise.
+class TWriteProtect {
+public:
+    explicit TWriteProtect(const std::string& Path);
+    ~TWriteProtect();
+    TWriteProtect(const TWriteProtect&) = delete;
+    TWriteProtect& operator=(const TWriteProtect&) = delete;
+
+private:
+    std::string FPath;
+    bool FImmutable = false;
+};
+
+// Lowers the largest file this process may write, as a full disk would; the
+// signal that exceeding it raises is ignored so that the write reports EFBIG.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(std::int64_t MaxBytes);
+    ~TFileSizeLimit();
+    TFileSizeLimit(const TFileSizeLimit&) = delete;
+    TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+
+private:
+    std::uint64_t FOldSoft;
+    void (*FOldHandler)(int);
+};
