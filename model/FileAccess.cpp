@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,4 +90,39 @@ bool TFileHandle::Close() {
 
 std::string SystemErrorText(int Error) {
     return std::strerror(Error);
+}
+
+static TEntryKind KindOf(const std::string& Dir, const dirent& Entry) {
+    unsigned char Type = Entry.d_type;
+    if (Type == DT_DIR)
+        return TEntryKind::Directory;
+    if (Type != DT_LNK && Type != DT_UNKNOWN)
+        return TEntryKind::File;
+    struct stat Info;
+    const std::string Path = Dir + "/" + Entry.d_name;
+    if (Type == DT_UNKNOWN) {
+        if (::lstat(Path.c_str(), &Info) != 0)
+            return TEntryKind::File;
+        if (S_ISDIR(Info.st_mode))
+            return TEntryKind::Directory;
+        if (!S_ISLNK(Info.st_mode))
+            return TEntryKind::File;
+    }
+    return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) ? TEntryKind::LinkToDirectory
+                                                                      : TEntryKind::File;
+}
+
+bool ListDirectory(const std::string& Path, std::vector<TDirEntry>& Entries) {
+    Entries.clear();
+    DIR* Dir = ::opendir(Path.c_str());
+    if (!Dir)
+        return false;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const char* Name = Entry->d_name;
+        if (Name[0] == '\0' || std::strcmp(Name, ".") == 0 || std::strcmp(Name, "..") == 0)
+            continue;
+        Entries.push_back({Name, KindOf(Path, *Entry)});
+    }
+    ::closedir(Dir);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TFileHandle {
 public:
@@ -43,3 +44,17 @@ private:
 
 // The text of errno for a message, such as "File too large".
 std::string SystemErrorText(int Error);
+
+enum class TEntryKind : unsigned char { File, Directory, LinkToDirectory };
+
+struct TDirEntry {
+    std::string Name;
+    TEntryKind Kind;
+};
+
+// The entries of a directory in the order the file system lists them, "."
+// and ".." left out. Anything that is not a directory counts as a file
+// (FIFOs, sockets, dangling links). Symbolic links are not followed into
+// directories: a link to one is reported as such. False when the directory
+// cannot be listed.
+bool ListDirectory(const std::string& Path, std::vector<TDirEntry>& Entries);

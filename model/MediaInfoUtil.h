@@ -4,6 +4,7 @@
 // the media list. Plain C++ and POSIX; no user interface.
 
 #include "CorvaneError.h"
+#include "FolderSearch.h"
 #include "ID3v1Tag.h"
 #include "MediaInfo.h"
 #include "MediaInfoList.h"

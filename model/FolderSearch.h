@@ -1,0 +1,14 @@
+#pragma once
+
+// The recursive search behind "Add folder".
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every file below Directory whose name ends in Extension (letters compared
+// without regard to case of A to Z): a folder's own files first, in the
+// order the file system lists them, then its subfolders depth-first in the
+// same order. Symbolic links to folders are not followed, so a link loop
+// ends; a folder that cannot be listed adds nothing.
+std::vector<std::string> FindFiles(const std::string& Directory, std::string_view Extension);
