@@ -1,6 +1,19 @@
-#include <cstdio>
+#include "AppWindows.h"
+#include "MainFormU.h"
 
-int main() {
-    std::puts("Corvane: the window is not built yet.");
-    return 0;
+#include <QApplication>
+
+#include <csignal>
+
+int main(int argc, char** argv) {
+    // A write past a file-size limit must come back as an error to report,
+    // not end the program with the signal.
+    std::signal(SIGXFSZ, SIG_IGN);
+    QApplication App(argc, argv);
+    InitApplication();
+    CreateWindows();
+    MainForm->show();
+    const int Result = App.exec();
+    DestroyWindows();
+    return Result;
 }

@@ -1,6 +1,7 @@
 #include "FileAccess.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,4 +126,41 @@ bool ListDirectory(const std::string& Path, std::vector<TDirEntry>& Entries) {
     }
     ::closedir(Dir);
     return true;
+}
+
+static bool SameFile(const std::string& A, const std::string& B) {
+    struct stat InfoA, InfoB;
+    return ::lstat(A.c_str(), &InfoA) == 0 && ::lstat(B.c_str(), &InfoB) == 0 &&
+           InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
+}
+
+bool RenameNoReplace(const std::string& From, const std::string& To) {
+    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) {
+        if (SameFile(From, To))
+            return ::rename(From.c_str(), To.c_str()) == 0;
+        return false;
+    }
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot refuse to replace by itself. A hard link can:
+    // link() fails on an existing name.
+    if (::link(From.c_str(), To.c_str()) == 0) {
+        if (::unlink(From.c_str()) == 0)
+            return true;
+        const int Error = errno;
+        ::unlink(To.c_str());
+        errno = Error;
+        return false;
+    }
+    if (errno == EEXIST)
+        return SameFile(From, To) && ::rename(From.c_str(), To.c_str()) == 0;
+    // No hard links either (FAT and the like): look, then leap.
+    struct stat Info;
+    if (::lstat(To.c_str(), &Info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(From.c_str(), To.c_str()) == 0;
 }

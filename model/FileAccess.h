@@ -58,3 +58,9 @@ struct TDirEntry {
 // directories: a link to one is reported as such. False when the directory
 // cannot be listed.
 bool ListDirectory(const std::string& Path, std::vector<TDirEntry>& Entries);
+
+// Renames From to To without ever replacing a file that To names, also when
+// one appears at the last moment. When To is From under another letter case
+// on a file system that ignores case, the rename goes ahead. False with errno
+// set when the file system refuses or To is taken.
+bool RenameNoReplace(const std::string& From, const std::string& To);

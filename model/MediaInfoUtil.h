@@ -8,5 +8,6 @@
 #include "ID3v1Tag.h"
 #include "MediaInfo.h"
 #include "MediaInfoList.h"
+#include "NamePatterns.h"
 #include "PathRules.h"
 #include "TagFile.h"

@@ -1,0 +1,109 @@
+#include "NamePatterns.h"
+
+#include "PathRules.h"
+
+#include <algorithm>
+
+const std::vector<TNamePattern>& NamePatterns() {
+    using enum TTagField;
+    static const std::vector<TNamePattern> Patterns = {
+        {"Artist-SongTitle.mp3", {Artist, Title}},
+        {"SongTitle-Artist.mp3", {Title, Artist}},
+        {"SongTitle.mp3", {Title}},
+        {"Album-SongTitle.mp3", {Album, Title}},
+        {"Artist-Album-SongTitle.mp3", {Artist, Album, Title}},
+    };
+    return Patterns;
+}
+
+namespace {
+
+std::string FieldText(const TID3v1Tag& Tag, TTagField Field) {
+    switch (Field) {
+    case TTagField::Title:
+        return TagFieldToStr(Tag.Title);
+    case TTagField::Artist:
+        return TagFieldToStr(Tag.Artist);
+    case TTagField::Album:
+        break;
+    }
+    return TagFieldToStr(Tag.Album);
+}
+
+char (&FieldOf(TID3v1Tag& Tag, TTagField Field))[30] {
+    switch (Field) {
+    case TTagField::Title:
+        return Tag.Title;
+    case TTagField::Artist:
+        return Tag.Artist;
+    case TTagField::Album:
+        break;
+    }
+    return Tag.Album;
+}
+
+// The folder part of Path as the rename keeps it: up to the last separator,
+// without that separator unless it is the first character or follows
+// another one ("/" stays "/").
+std::string_view DirectoryOf(std::string_view Path) {
+    const auto Sep = LastPathSeparator(Path);
+    if (Sep == std::string_view::npos)
+        return {};
+    if (Sep == 0 || IsPathSeparator(Path[Sep - 1]))
+        return Path.substr(0, Sep + 1);
+    return Path.substr(0, Sep);
+}
+
+} // namespace
+
+std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern) {
+    const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
+    std::string Name;
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
+        if (I > 0)
+            Name += '-';
+        Name += FieldText(Tag, Fields[I]);
+    }
+    std::replace_if(Name.begin(), Name.end(), [](char C) { return C == '/' || C == '\\'; }, '_');
+    return Name;
+}
+
+std::string BuildRenamedPath(const std::string& FileName, std::string_view BaseName) {
+    const std::string_view Dir = DirectoryOf(FileName);
+    std::string Path(Dir);
+    // A bare file name stays bare: joining "" and "/" would point at the root.
+    if (!Dir.empty() && !IsPathSeparator(Dir.back()))
+        Path += '/';
+    Path += BaseName;
+    Path += ExtractFileExt(FileName);
+    return Path;
+}
+
+std::string_view BaseNameOf(std::string_view DisplayName) {
+    const auto Dot = DisplayName.rfind('.');
+    return Dot == std::string_view::npos ? DisplayName : DisplayName.substr(0, Dot);
+}
+
+std::vector<std::string> SplitBaseName(std::string_view BaseName) {
+    std::vector<std::string> Pieces;
+    if (BaseName.empty())
+        return Pieces;
+    std::size_t Start = 0;
+    for (std::size_t Dash; (Dash = BaseName.find('-', Start)) != std::string_view::npos;
+         Start = Dash + 1)
+        Pieces.emplace_back(BaseName.substr(Start, Dash - Start));
+    Pieces.emplace_back(BaseName.substr(Start));
+    return Pieces;
+}
+
+bool FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern) {
+    const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
+    if (Pieces.size() != Fields.size())
+        return false;
+    StrToTagField("", Tag.Title);
+    StrToTagField("", Tag.Artist);
+    StrToTagField("", Tag.Album);
+    for (std::size_t I = 0; I < Fields.size(); ++I)
+        StrToTagField(Pieces[I], FieldOf(Tag, Fields[I]));
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+// The five name patterns, read in both directions: a file name built from a
+// tag, and a tag filled from a file name.
+
+#include "ID3v1Tag.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TTagField { Title, Artist, Album };
+
+struct TNamePattern {
+    const char* Caption;
+    std::vector<TTagField> Fields; // in the order they stand in the name, joined by "-"
+};
+
+// Index 0 to 4, in the order of the options the window offers.
+const std::vector<TNamePattern>& NamePatterns();
+
+// The fields of Tag joined by "-" as pattern Pattern orders them. A "/" or
+// "\" inside a field becomes "_", so no tag can send a file to another folder.
+std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern);
+
+// The new full path of FileName under the base name: same folder, same
+// extension (letter case kept).
+std::string BuildRenamedPath(const std::string& FileName, std::string_view BaseName);
+
+// The display name up to its last "."; the whole name when it has none.
+std::string_view BaseNameOf(std::string_view DisplayName);
+
+// Every "-" ends a piece, empty pieces included; an empty name has none.
+std::vector<std::string> SplitBaseName(std::string_view BaseName);
+
+// Sets title, artist and album of Tag from Pieces by the pattern, the fields
+// the pattern does not name to empty, and leaves the rest of Tag alone.
+// False, and Tag unchanged, when the number of pieces does not fit.
+bool FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern);

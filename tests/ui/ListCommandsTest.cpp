@@ -1,0 +1,226 @@
+// Filling and emptying the media list through the window: the open-file and
+// folder dialogs, drops from a file manager, remove and clear.
+
+#include "MediaInfoList.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QListView>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string Audio(200, '\x11');
+
+class ListCommandsTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+
+    std::string Song(const std::string& Name, const std::string& Tag = "") {
+        WriteBytes(Dir / Name, Audio + Tag);
+        return Dir / Name;
+    }
+    void Click(const char* Name) { Control<QToolButton>(Name)->click(); }
+
+    std::vector<std::string> Paths() {
+        std::vector<std::string> Result;
+        for (int I = 0; I < MainForm->MediaList().Count(); ++I)
+            Result.push_back(MainForm->MediaList().GetItem(I)->FileName());
+        return Result;
+    }
+
+    void Drop(const QList<QByteArray>& EncodedUrls) {
+        auto* Data = new QMimeData;
+        QByteArray List;
+        for (const QByteArray& Url : EncodedUrls)
+            List += Url + "\r\n";
+        Data->setData("text/uri-list", List);
+        const QPoint Where(240, 150);
+        QDragEnterEvent Enter(Where, Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(MainForm, &Enter);
+        ASSERT_TRUE(Enter.isAccepted());
+        QDropEvent DropEvent(Where, Qt::CopyAction, Data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(MainForm, &DropEvent);
+        delete Data;
+    }
+    static QByteArray FileUrl(const std::string& Path) {
+        return "file://" + QByteArray::fromStdString(Path).toPercentEncoding("/");
+    }
+};
+
+} // namespace
+
+TEST_F(ListCommandsTest, AddFilesAppendsInOrderAndListsAFileTwice) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
+    const std::string B = Song("b.mp3", TagBytes("T", "", ""));
+    AnswerFileDialog({A, B});
+    Click("btnAddFiles");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{A, B}));
+    EXPECT_EQ(RowTexts(), (QStringList{"a.mp3", "b.mp3"}));
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(LogLines(), QStringList{"OK"});
+
+    AnswerFileDialog({A});
+    Click("btnAddFiles");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{A, B, A}));
+}
+
+TEST_F(ListCommandsTest, ACancelledOpenDialogStillRebuildsAndSelectsRowZero) {
+    const std::string A = Song("a.mp3");
+    const std::string B = Song("b.mp3", TagBytes("T", "", ""));
+    AnswerFileDialog({A, B});
+    Click("btnAddFiles");
+    SelectRow(1);
+    ASSERT_EQ(SelectedRow(), 1);
+    ASSERT_EQ(LogLines(), (QStringList{"Ther is no artist available.",
+                                       "There is no album info available."}));
+    WriteBytes(A, Audio + TagBytes("T", "A", "B")); // the rebuild reads it again
+
+    CancelNextDialog();
+    Click("btnAddFiles");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{A, B}));
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(LogLines(), QStringList{"OK"});
+}
+
+TEST_F(ListCommandsTest, AddFolderReplacesTheListWithTheFoldersMp3FilesInSearchOrder) {
+    Song("old.mp3");
+    AnswerFileDialog({Dir / "old.mp3"});
+    Click("btnAddFiles");
+
+    ASSERT_EQ(::mkdir((Dir / "music").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((Dir / "music/sub").c_str(), 0755), 0);
+    Song("music/a.mp3");
+    Song("music/B.MP3");
+    Song("music/c.wma");
+    Song("music/sub/d.mp3");
+    ASSERT_EQ(::mkfifo((Dir / "music/sub/x.mp3").c_str(), 0644), 0);
+
+    AnswerFileDialog({Dir / "music"});
+    Click("btnAddFolder");
+    std::vector<std::string> Found = Paths();
+    ASSERT_EQ(Found.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(Found.begin(), Found.begin() + 2) ==
+                      (std::vector<std::string>{Dir / "music/a.mp3", Dir / "music/B.MP3"}) ||
+                  std::vector<std::string>(Found.begin(), Found.begin() + 2) ==
+                      (std::vector<std::string>{Dir / "music/B.MP3", Dir / "music/a.mp3"}),
+              true)
+        << "the folder's own files come first";
+    std::sort(Found.begin() + 2, Found.end());
+    EXPECT_EQ(Found[2], Dir / "music/sub/d.mp3");
+    EXPECT_EQ(Found[3], Dir / "music/sub/x.mp3");
+    const TMediaInfo* Fifo = MainForm->MediaList().GetItem(Paths()[2] == Found[3] ? 2 : 3);
+    EXPECT_EQ(Fifo->Status(), msNoTag);
+    EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(ListCommandsTest, AFolderWithoutMp3FilesEmptiesTheListAndCancelChangesNothing) {
+    const std::string A = Song("a.mp3");
+    AnswerFileDialog({A});
+    Click("btnAddFiles");
+    ASSERT_EQ(::mkdir((Dir / "empty").c_str(), 0755), 0);
+
+    CancelNextDialog();
+    Click("btnAddFolder");
+    EXPECT_EQ(Paths(), std::vector<std::string>{A});
+
+    AnswerFileDialog({Dir / "empty"});
+    Click("btnAddFolder");
+    EXPECT_TRUE(Paths().empty());
+    EXPECT_TRUE(RowTexts().isEmpty());
+}
+
+TEST_F(ListCommandsTest, ADropReplacesTheListWithTheDroppedMp3FilesOnly) {
+    const std::string Old = Song("old.mp3");
+    AnswerFileDialog({Old});
+    Click("btnAddFiles");
+    const std::string X = Song("x.MP3", TagBytes("T", "A", "B"));
+    const std::string Y = Song("y.wma");
+    ASSERT_EQ(::mkdir((Dir / "folder").c_str(), 0755), 0);
+    Drop({FileUrl(X), FileUrl(Y), FileUrl(Dir / "folder")});
+    EXPECT_EQ(Paths(), std::vector<std::string>{X});
+    EXPECT_EQ(SelectedRow(), 0);
+
+    Drop({FileUrl(Y)});
+    EXPECT_TRUE(Paths().empty());
+}
+
+TEST_F(ListCommandsTest, ADroppedNameKeepsItsExactBytes) {
+    const std::string Odd = Song("Caf\xE9 100% a b.mp3", TagBytes("T", "A", "B"));
+    const std::string Utf8 = Song("\xC3\xA9t\xC3\xA9.mp3");
+    Drop({FileUrl(Odd), FileUrl(Utf8)});
+    EXPECT_EQ(Paths(), (std::vector<std::string>{Odd, Utf8}));
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msComplete);
+    EXPECT_EQ(RowTexts(), (QStringList{QString::fromLatin1("Caf\xE9 100% a b.mp3"),
+                                       QString::fromUtf8("\xC3\xA9t\xC3\xA9.mp3")}));
+}
+
+TEST_F(ListCommandsTest, RemoveSelectedTakesOutThatEntryAndSelectsRowZero) {
+    const std::string A = Song("a.mp3"), B = Song("b.mp3"), C = Song("c.mp3");
+    AnswerFileDialog({A, B, C});
+    Click("btnAddFiles");
+    SelectRow(1);
+    Click("btnDeleteSelected");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{A, C}));
+    EXPECT_EQ(SelectedRow(), 0);
+
+    Control<QListView>("lstMediaNames")->clearSelection();
+    Click("btnDeleteSelected");
+    EXPECT_EQ(Paths(), (std::vector<std::string>{A, C}));
+}
+
+TEST_F(ListCommandsTest, RemovingTheLastEntryKeepsItsStatusInTheLog) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", ""));
+    AnswerFileDialog({A});
+    Click("btnAddFiles");
+    Click("btnDeleteSelected");
+    EXPECT_TRUE(RowTexts().isEmpty());
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_EQ(LogLines(), QStringList{"There is no album info available."});
+}
+
+TEST_F(ListCommandsTest, ClearEmptiesListAndLogButKeepsTheProgressBar) {
+    const std::string A = Song("a.mp3");
+    AnswerFileDialog({A});
+    Click("btnAddFiles");
+    Control<QProgressBar>("pbRenameProgress")->setValue(40);
+    Click("btnClear");
+    EXPECT_TRUE(RowTexts().isEmpty());
+    EXPECT_EQ(MainForm->MediaList().Count(), 0);
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 40);
+}
+
+TEST_F(ListCommandsTest, ArrowKeysMoveTheSelectionAndTheLogFollows) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
+    const std::string B = Song("b.mp3", TagBytes("", "", "B"));
+    const std::string C = Song("c.mp3");
+    AnswerFileDialog({A, B, C});
+    Click("btnAddFiles");
+    auto* List = Control<QListView>("lstMediaNames");
+    List->setFocus();
+    QTest::keyClick(List, Qt::Key_Down);
+    EXPECT_EQ(SelectedRow(), 1);
+    EXPECT_EQ(LogLines(), (QStringList{"The song has no title.", "Ther is no artist available."}));
+    QTest::keyClick(List, Qt::Key_Down);
+    EXPECT_EQ(LogLines(), QStringList{"Media file has no tag information"});
+}
+
+TEST_F(ListCommandsTest, ARebuildShowsADeletedFileAsUntagged) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
+    AnswerFileDialog({A});
+    Click("btnAddFiles");
+    ASSERT_EQ(MainForm->MediaList().GetItem(0)->Status(), msComplete);
+    ::unlink(A.c_str());
+    CancelNextDialog();
+    Click("btnAddFiles");
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag);
+    EXPECT_EQ(LogLines(), QStringList{"Media file has no tag information"});
+}

@@ -1,0 +1,143 @@
+// Start-up, the window's controls and the commands that need no files.
+
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
+    EXPECT_EQ(MainForm->objectName(), "MainForm");
+    EXPECT_EQ(MainForm->windowTitle(), "Corvane");
+    EXPECT_EQ(MainForm->size(), QSize(484, 407));
+    EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize()) << "the window is not resizable";
+    EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_TRUE(MainForm->acceptDrops());
+
+    struct TPlace {
+        const char* Name;
+        QRect Rect;
+    };
+    for (const TPlace& Place : {TPlace{"btnRename", {280, 377, 96, 25}},
+                                TPlace{"btnCancel", {379, 377, 96, 25}},
+                                TPlace{"btnAbout", {16, 377, 96, 25}},
+                                TPlace{"grpRenameOptions", {16, 54, 168, 232}},
+                                TPlace{"grpMediaList", {190, 54, 285, 232}},
+                                TPlace{"pbRenameProgress", {16, 297, 459, 10}},
+                                TPlace{"lstLog", {16, 313, 459, 48}},
+                                TPlace{"rgRenameMethod", {16, 8, 459, 40}},
+                                TPlace{"bvlBottom", {0, 368, 484, 39}},
+                                TPlace{"btnAddFiles", {1, 2, 23, 22}},
+                                TPlace{"btnDeleteSelected", {24, 2, 23, 22}},
+                                TPlace{"btnAddFolder", {51, 2, 23, 22}},
+                                TPlace{"btnClear", {78, 2, 23, 22}}})
+        EXPECT_EQ(Control<QWidget>(Place.Name)->geometry(), Place.Rect) << Place.Name;
+    EXPECT_EQ(Control<QWidget>("lstMediaNames")->width(), 281);
+
+    EXPECT_EQ(Control<QGroupBox>("rgRenameMethod")->title(), "Rename method");
+    EXPECT_EQ(Control<QGroupBox>("grpRenameOptions")->title(), "Rename Options");
+    EXPECT_EQ(Control<QGroupBox>("grpMediaList")->title(), "Media List");
+    const char* Patterns[] = {"Artist-SongTitle.mp3", "SongTitle-Artist.mp3", "SongTitle.mp3",
+                              "Album-SongTitle.mp3", "Artist-Album-SongTitle.mp3"};
+    const auto Options = Control<QGroupBox>("grpRenameOptions")->findChildren<QRadioButton*>();
+    ASSERT_EQ(Options.size(), 5);
+    for (int I = 0; I < 5; ++I)
+        EXPECT_EQ(Options[I]->text(), Patterns[I]);
+    EXPECT_TRUE(Options[0]->isChecked());
+    const auto Methods = Control<QGroupBox>("rgRenameMethod")->findChildren<QRadioButton*>();
+    ASSERT_EQ(Methods.size(), 2);
+    EXPECT_EQ(Methods[0]->text(), "Filename from ID3Tag");
+    EXPECT_EQ(Methods[1]->text(), "ID3Tag from Filename");
+    EXPECT_TRUE(Methods[0]->isChecked());
+
+    EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Rename Files");
+    EXPECT_EQ(Control<QPushButton>("btnCancel")->text(), "Cancel");
+    EXPECT_EQ(Control<QPushButton>("btnAbout")->text(), "About");
+    for (const char* Name : {"btnRename", "btnCancel", "btnAbout"}) {
+        EXPECT_FALSE(Control<QPushButton>(Name)->icon().isNull()) << Name;
+        EXPECT_FALSE(Control<QPushButton>(Name)->isDefault()) << Name;
+        EXPECT_FALSE(Control<QPushButton>(Name)->autoDefault()) << Name;
+    }
+    struct THint {
+        const char* Name;
+        const char* Hint;
+    };
+    for (const THint& Tool : {THint{"btnAddFiles", "Add files"},
+                              THint{"btnDeleteSelected", "Remove selected from list"},
+                              THint{"btnAddFolder", "Add folder"}, THint{"btnClear", "Clear list"}}) {
+        auto* Button = Control<QToolButton>(Tool.Name);
+        EXPECT_EQ(Button->toolTip(), Tool.Hint);
+        EXPECT_EQ(Button->focusPolicy(), Qt::NoFocus) << Tool.Name;
+        EXPECT_FALSE(Button->icon().isNull()) << Tool.Name;
+    }
+    EXPECT_EQ(Control<QWidget>("lstMediaNames")->toolTip(), "Double click for more information");
+
+    EXPECT_TRUE(RowTexts().isEmpty());
+    EXPECT_TRUE(LogLines().isEmpty());
+    EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
+    EXPECT_NE(ID3TagForm, nullptr);
+    EXPECT_FALSE(ID3TagForm->isVisible());
+}
+
+TEST_F(MainWindowTest, TabOrderFollowsTheDescription) {
+    QStringList Order;
+    QWidget* W = Control<QWidget>("btnRename");
+    W->setFocus();
+    for (int I = 0; I < 6; ++I) {
+        Order << W->objectName();
+        W = W->nextInFocusChain();
+        while (W->focusPolicy() == Qt::NoFocus || !W->isVisibleTo(MainForm) ||
+               (qobject_cast<QRadioButton*>(W) && !qobject_cast<QRadioButton*>(W)->isChecked()) ||
+               W->objectName().startsWith("qt_"))
+            W = W->nextInFocusChain();
+    }
+    EXPECT_EQ(Order, (QStringList{"btnRename", "btnCancel", "btnAbout", "rbRenameOption0",
+                                  "lstMediaNames", "lstLog"}));
+}
+
+TEST_F(MainWindowTest, TheMethodChoiceSetsTheRenameButtonsCaption) {
+    Control<QRadioButton>("rbRenameMethod1")->click();
+    EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Autoset ID3");
+    EXPECT_TRUE(Control<QRadioButton>("rbRenameOption0")->isChecked());
+    EXPECT_TRUE(Control<QGroupBox>("grpRenameOptions")->isEnabled());
+    Control<QRadioButton>("rbRenameMethod0")->click();
+    EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Rename Files");
+}
+
+TEST_F(MainWindowTest, AboutShowsTheSixLinesUnderTheApplicationsTitle) {
+    TMessageSeen Seen;
+    RecordNextMessageBox(Seen);
+    Control<QPushButton>("btnAbout")->click();
+    EXPECT_EQ(Seen.Caption, "Corvane");
+    const QStringList Lines = Seen.Text.split('\n');
+    ASSERT_EQ(Lines.size(), 6);
+    EXPECT_EQ(Lines[0], "Corvane 0.6");
+    EXPECT_EQ(Lines[1], QString(41, '='));
+    EXPECT_EQ(Lines[2], " Tool for batch renaming mp3 files from it's ID3Tag v1 Info");
+    EXPECT_EQ(Lines[3], " *Supports drag_drop");
+    EXPECT_EQ(Lines[4], QString(41, '='));
+    EXPECT_FALSE(Lines[5].isEmpty());
+    EXPECT_EQ(Seen.Buttons.size(), 1);
+}
+
+TEST_F(MainWindowTest, EscapeEndsNothingAndCancelEndsTheProgram) {
+    QTest::keyClick(MainForm, Qt::Key_Escape);
+    EXPECT_TRUE(MainForm->isVisible());
+
+    QTimer::singleShot(0, [] { Control<QPushButton>("btnCancel")->click(); });
+    QTimer::singleShot(5000, [] { QApplication::exit(99); }); // a hang fails, not blocks
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
+TEST_F(MainWindowTest, TheCloseBoxEndsTheProgram) {
+    QTimer::singleShot(0, [] { MainForm->close(); });
+    QTimer::singleShot(5000, [] { QApplication::exit(99); });
+    EXPECT_EQ(QApplication::exec(), 0);
+}

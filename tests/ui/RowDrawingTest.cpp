@@ -1,0 +1,85 @@
+// The rows' pixels on a grabbed image of the list.
+
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QImage>
+#include <QListView>
+#include <QToolButton>
+
+namespace {
+
+class RowDrawingTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+    QListView* List() { return Control<QListView>("lstMediaNames"); }
+    QImage Grab() {
+        return List()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QRect Row(int I) { return List()->visualRect(List()->model()->index(I, 0)); }
+
+    void Fill(const std::vector<std::string>& Tails) {
+        std::vector<std::string> Paths;
+        for (std::size_t I = 0; I < Tails.size(); ++I) {
+            Paths.push_back(Dir / ("song" + std::to_string(I) + ".mp3"));
+            WriteBytes(Paths.back(), std::string(200, '\x11') + Tails[I]);
+        }
+        AnswerFileDialog(Paths);
+        Control<QToolButton>("btnAddFiles")->click();
+    }
+};
+
+bool HasColour(const QImage& Image, const QRect& Area, QRgb Colour) {
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
+        for (int X = Area.left(); X <= Area.right(); ++X)
+            if (Image.pixel(X, Y) == Colour)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST_F(RowDrawingTest, RowsAlternateAndTheSelectedRowHasTheGradientAndBlueText) {
+    Fill({TagBytes("T", "A", "B"), TagBytes("T", "", ""), "", TagBytes("T", "A", "B")});
+    SelectRow(3);
+    const QImage Image = Grab();
+    const int Right = Image.width() - 2;
+    EXPECT_GE(Row(0).height(), 16);
+
+    EXPECT_EQ(QColor(Image.pixel(Right, Row(0).top())), QColor(249, 249, 249));
+    EXPECT_EQ(QColor(Image.pixel(Right, Row(1).top())), QColor(255, 255, 255));
+    EXPECT_EQ(QColor(Image.pixel(Right, Row(2).bottom())), QColor(249, 249, 249));
+
+    const QRect Sel = Row(3);
+    const int H = Sel.height();
+    for (int K : {0, 1, H / 2, H - 1}) {
+        const QColor Expected(245 + (166 - 245) * K / H, 255 + (202 - 255) * K / H,
+                              255 + (240 - 255) * K / H);
+        EXPECT_EQ(QColor(Image.pixel(Right, Sel.top() + K)), Expected) << "line " << K;
+    }
+    EXPECT_TRUE(HasColour(Image, QRect(18, Sel.top(), 60, H), qRgb(0, 0, 255)))
+        << "selected text is blue";
+    EXPECT_FALSE(HasColour(Image, QRect(18, Row(0).top(), 60, Row(0).height()), qRgb(0, 0, 255)));
+    EXPECT_TRUE(HasColour(Image, QRect(18, Row(0).top(), 60, Row(0).height()),
+                          List()->palette().color(QPalette::WindowText).rgb()));
+    // The text starts at x = 18: nothing of it stands between picture and text.
+    EXPECT_FALSE(HasColour(Image, QRect(17, Row(0).top(), 1, Row(0).height()),
+                           List()->palette().color(QPalette::WindowText).rgb()));
+}
+
+TEST_F(RowDrawingTest, EachRowShowsThePictureOfItsStatusAtXOne) {
+    Fill({TagBytes("T", "A", "B"), TagBytes("T", "", ""), ""});
+    SelectRow(0);
+    List()->clearSelection();
+    const QImage Image = Grab();
+    // A pixel of each picture away from its mark tells its colour; the
+    // picture's own (4, 5) or (4, 12) stands at (5, top + 5) or (5, top + 12).
+    auto At = [&](int I, int Y) { return QColor(Image.pixel(1 + 4, Row(I).top() + Y)); };
+    const QColor Complete = At(0, 5), Incomplete = At(1, 12), NoTag = At(2, 5);
+    EXPECT_GT(Complete.green(), Complete.red() + 60) << "green disc";
+    EXPECT_GT(Incomplete.red(), 150);
+    EXPECT_GT(Incomplete.green(), 120) << "yellow triangle";
+    EXPECT_GT(NoTag.red(), NoTag.green() + 80) << "red disc";
+    EXPECT_EQ(QColor(Image.pixel(0, Row(0).top() + 8)), QColor(249, 249, 249))
+        << "nothing left of x = 1";
+}

@@ -1,0 +1,97 @@
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+void WhenModalShown(std::function<void(QWidget*)> Answer) {
+    auto* Timer = new QTimer;
+    Timer->setInterval(5);
+    QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (!Modal || !Modal->isVisible())
+            return;
+        Timer->stop();
+        Timer->deleteLater();
+        Answer(Modal);
+    });
+    Timer->start();
+}
+
+void AnswerFileDialog(const std::vector<std::string>& Paths) {
+    WhenModalShown([Paths](QWidget* Modal) {
+        auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+        ASSERT_NE(Dialog, nullptr) << "not a file dialog: " << Modal->metaObject()->className();
+        if (Dialog->fileMode() == QFileDialog::Directory) {
+            Dialog->setDirectory(QFile::decodeName(Paths.at(0).c_str()));
+        } else {
+            const QString First = QFile::decodeName(Paths.at(0).c_str());
+            Dialog->setDirectory(First.left(First.lastIndexOf('/')));
+            QStringList Quoted;
+            for (const auto& Path : Paths) {
+                const QString Name = QFile::decodeName(Path.c_str());
+                Quoted << '"' + Name.mid(Name.lastIndexOf('/') + 1) + '"';
+            }
+            Dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Quoted.join(' '));
+        }
+        QMetaObject::invokeMethod(Dialog, "accept");
+    });
+}
+
+void CancelNextDialog() {
+    WhenModalShown([](QWidget* Modal) { qobject_cast<QDialog*>(Modal)->reject(); });
+}
+
+void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress) {
+    WhenModalShown([&Seen, ButtonToPress](QWidget* Modal) {
+        auto* Box = qobject_cast<QMessageBox*>(Modal);
+        ASSERT_NE(Box, nullptr) << "not a message box: " << Modal->metaObject()->className();
+        Seen.Caption = Box->windowTitle();
+        Seen.Text = Box->text();
+        Seen.Buttons.clear();
+        for (QAbstractButton* Button : Box->buttons())
+            Seen.Buttons << Button->text();
+        Box->buttons().at(ButtonToPress)->click();
+    });
+}
+
+QStringList LogLines() {
+    QStringList Lines;
+    auto* Log = Control<QListWidget>("lstLog");
+    for (int I = 0; I < Log->count(); ++I)
+        Lines << Log->item(I)->text();
+    return Lines;
+}
+
+QStringList RowTexts() {
+    QStringList Rows;
+    auto* List = Control<QListView>("lstMediaNames");
+    for (int I = 0; I < List->model()->rowCount(); ++I)
+        Rows << List->model()->index(I, 0).data().toString();
+    return Rows;
+}
+
+int SelectedRow() {
+    const auto Rows = Control<QListView>("lstMediaNames")->selectionModel()->selectedIndexes();
+    return Rows.isEmpty() ? -1 : Rows.first().row();
+}
+
+void SelectRow(int Row) {
+    auto* List = Control<QListView>("lstMediaNames");
+    const QRect Rect = List->visualRect(List->model()->index(Row, 0));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Rect.center());
+}
+
+void MainWindowTest::SetUp() {
+    CreateWindows();
+    MainForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
+}
+
+void MainWindowTest::TearDown() {
+    DestroyWindows();
+}

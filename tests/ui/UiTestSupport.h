@@ -1,0 +1,58 @@
+#pragma once
+
+// Driving the real windows offscreen: finding controls by their object
+// names, answering modal dialogs as a user would, and reading what the
+// window shows.
+
+#include "AppWindows.h"
+#include "ID3TagFormU.h"
+#include "MainFormU.h"
+
+#include <QListView>
+#include <QListWidget>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+template <class T> T* Control(const char* Name) {
+    T* Found = MainForm->findChild<T*>(Name);
+    if (!Found)
+        Found = ID3TagForm->findChild<T*>(Name);
+    if (!Found)
+        ADD_FAILURE() << "no control named " << Name;
+    return Found;
+}
+
+// Calls Answer with the next modal window once it shows, from inside the
+// modal loop; the dialog must be ended by Answer.
+void WhenModalShown(std::function<void(QWidget*)> Answer);
+
+// Answers the next file dialog with these paths (one folder, or files of one folder).
+void AnswerFileDialog(const std::vector<std::string>& Paths);
+void CancelNextDialog();
+
+// The text and caption of the next message box, which is closed with its
+// first button.
+struct TMessageSeen {
+    QString Caption;
+    QString Text;
+    QStringList Buttons;
+};
+void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress = 0);
+
+QStringList LogLines();
+QStringList RowTexts();
+int SelectedRow();
+void SelectRow(int Row);
+
+// Opens the windows as the program does, for one test.
+class MainWindowTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

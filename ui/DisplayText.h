@@ -1,0 +1,24 @@
+#pragma once
+
+// Where the byte strings of the model meet the QStrings of Qt. Tag texts and
+// file names on old collections are often Latin-1, not UTF-8, and paths must
+// reach the file system with their exact bytes.
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Valid UTF-8 is shown as UTF-8; anything else as Latin-1, so every byte
+// shows as some character and nothing is dropped from view.
+QString BytesToDisplay(std::string_view Bytes);
+
+// A lossless carrier of a path's bytes in a QString: valid UTF-8 becomes its
+// characters (the same QString Qt itself would make), and each byte of an
+// invalid sequence becomes the lone surrogate U+DC80 + byte, which no real
+// character uses. PathFromQString turns either kind back into the bytes.
+QString PathToQString(std::string_view Bytes);
+std::string PathFromQString(const QString& Path);
+
+// The text of an edit as bytes for a tag field: UTF-8.
+std::string TextToBytes(const QString& Text);

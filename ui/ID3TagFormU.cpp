@@ -1,0 +1,83 @@
+#include "ID3TagFormU.h"
+#include "ui_ID3TagFormU.h"
+
+#include "DisplayText.h"
+#include "ErrorReport.h"
+#include "NamePatterns.h"
+#include "PathRules.h"
+#include "TagFile.h"
+
+#include <QStyle>
+
+TID3TagForm* ID3TagForm = nullptr;
+
+TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagForm) {
+    ui->setupUi(this);
+    setObjectName("ID3TagForm");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(321, 210);
+    ui->btnSave->setIcon(QIcon(":/icons/document-save.svg"));
+    ui->btnTitleFromFilename->setIcon(QIcon(":/icons/magic-wand.svg"));
+    ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+
+    connect(ui->btnSave, &QPushButton::clicked, this, [this] {
+        // The result is OK before the save runs, and stays OK if it fails.
+        setResult(QDialog::Accepted);
+        btnSaveClick();
+        done(QDialog::Accepted);
+    });
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->btnTitleFromFilename, &QToolButton::clicked, this,
+            &TID3TagForm::btnTitleFromFilenameClick);
+}
+
+TID3TagForm::~TID3TagForm() = default;
+
+void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag) {
+    FFileName = FileName;
+    FTag = Tag;
+}
+
+void TID3TagForm::showEvent(QShowEvent* Event) {
+    FormShow();
+    QDialog::showEvent(Event);
+}
+
+void TID3TagForm::FormShow() {
+    FShownTitle = BytesToDisplay(TagFieldToStr(FTag.Title));
+    FShownArtist = BytesToDisplay(TagFieldToStr(FTag.Artist));
+    FShownAlbum = BytesToDisplay(TagFieldToStr(FTag.Album));
+    ui->txtTitle->setText(FShownTitle);
+    ui->txtArtist->setText(FShownArtist);
+    ui->txtAlbum->setText(FShownAlbum);
+    if (IsID3v1Tag(FTag)) {
+        setWindowTitle("ID3 Tag");
+        ui->btnSave->setText("Save");
+    } else {
+        setWindowTitle("Media has no TAG!");
+        ui->btnSave->setText("Add");
+    }
+    ui->txtTitle->setFocus();
+}
+
+template <std::size_t N>
+void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&Field)[N]) {
+    const std::string Bytes = Text == Shown ? TagFieldToStr(Field) : TextToBytes(Text);
+    StrToTagField(Bytes, Field);
+}
+
+void TID3TagForm::btnSaveClick() {
+    try {
+        StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title);
+        StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist);
+        StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album);
+        SaveID3v1Tag(FFileName, FTag);
+    } catch (const std::exception& Error) {
+        ShowMessage(this, BytesToDisplay(Error.what()));
+    }
+}
+
+void TID3TagForm::btnTitleFromFilenameClick() {
+    ui->txtTitle->setText(BytesToDisplay(BaseNameOf(ExtractFileName(FFileName))));
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The small modal editor for the title, artist and album of one file's tag.
+
+#include "ID3v1Tag.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TID3TagForm;
+}
+
+class TID3TagForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TID3TagForm(QWidget* parent = nullptr);
+    ~TID3TagForm() override;
+
+    // The file and the copy of its tag that the next showing edits.
+    void SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag);
+    const std::string& FileName() const { return FFileName; }
+    const TID3v1Tag& Tag() const { return FTag; }
+
+public slots:
+    void FormShow();
+    void btnSaveClick();
+    void btnTitleFromFilenameClick();
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    // The bytes a field gets from its edit: the original bytes while the
+    // text is still what was shown, so a Latin-1 title survives a Save
+    // untouched; UTF-8 once the user has changed it.
+    template <std::size_t N> void StoreField(const QString& Text, const QString& Shown, char (&Field)[N]);
+
+    std::unique_ptr<Ui::TID3TagForm> ui;
+    std::string FFileName;
+    TID3v1Tag FTag = EmptyID3v1Tag();
+    QString FShownTitle, FShownArtist, FShownAlbum;
+};
+
+extern TID3TagForm* ID3TagForm;

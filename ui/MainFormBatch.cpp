@@ -1,0 +1,100 @@
+// The two batch operations over the whole media list, started by the
+// rename button: file names from tags, and tags from file names.
+
+#include "MainFormU.h"
+#include "ui_MainFormU.h"
+
+#include "FileAccess.h"
+#include "MediaInfoList.h"
+#include "NamePatterns.h"
+#include "TagFile.h"
+
+#include <algorithm>
+
+void TMainForm::btnRenameClick() {
+    switch (RenameMethodIndex()) {
+    case 0:
+        RenameFilesFromTags();
+        break;
+    case 1:
+        SetTagsFromFileNames();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::StartProgress(int Count) {
+    // A range of 0..0 would turn Qt's bar into a busy indicator.
+    ui->pbRenameProgress->setRange(0, std::max(Count, 1));
+}
+
+void TMainForm::StepProgress() {
+    QProgressBar* Bar = ui->pbRenameProgress;
+    Bar->setValue(std::min(Bar->value() + 1, Bar->maximum()));
+}
+
+void TMainForm::RenameFilesFromTags() {
+    ui->lstLog->clear();
+    if (FMediaList->Count() == 0) {
+        AddLogLine("There are no files to rename");
+        return;
+    }
+    AddLogLine("Rename process started...");
+    std::vector<std::string> NewPaths;
+    StartProgress(FMediaList->Count());
+    ui->pbRenameProgress->setValue(0);
+    const int Pattern = RenameOptionIndex();
+    int Renamed = 0;
+    int Failed = 0;
+    const int Count = FMediaList->Count();
+    for (int I = 0; I < Count; ++I) {
+        const TMediaInfo* Entry = FMediaList->GetItem(I);
+        if (Entry->Status() == msNoTag) {
+            ++Failed;
+        } else {
+            const std::string NewPath =
+                BuildRenamedPath(Entry->FileName(), BuildBaseName(Entry->Tag(), Pattern));
+            // A file that already carries its name has nothing to do; asking the
+            // file system would only report the name as taken.
+            if (NewPath == Entry->FileName() || RenameNoReplace(Entry->FileName(), NewPath)) {
+                NewPaths.push_back(NewPath);
+                ++Renamed;
+            } else {
+                ++Failed;
+            }
+        }
+        StepProgress();
+    }
+    ui->pbRenameProgress->setValue(0);
+    FMediaList->Clear();
+    FMediaList->AddFiles(NewPaths);
+    RefreshMediaList();
+    AddLogLine(QString::number(Renamed) + " files renamed");
+    if (Failed > 0)
+        AddLogLine(QString::number(Failed) + " files could not be renamed");
+}
+
+void TMainForm::SetTagsFromFileNames() {
+    int Processed = 0;
+    int Failed = 0;
+    StartProgress(FMediaList->Count());
+    const int Pattern = RenameOptionIndex();
+    const int Count = FMediaList->Count();
+    for (int I = 0; I < Count; ++I) {
+        const TMediaInfo* Entry = FMediaList->GetItem(I);
+        TID3v1Tag Tag = Entry->Tag();
+        if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(Entry->DisplayName())), Pattern)) {
+            ++Processed;
+            SaveID3v1Tag(Entry->FileName(), Tag);
+        } else {
+            ++Failed;
+        }
+        StepProgress();
+    }
+    ui->pbRenameProgress->setValue(0);
+    RefreshMediaList();
+    AddLogLine("ID3 tag set to " + QString::number(Processed) + " files");
+    if (Failed > 0)
+        AddLogLine(QString::number(Failed) + " files could not be processed");
+}

@@ -1,0 +1,97 @@
+// The drawing of the media list's rows and the log that follows the
+// selected row.
+
+#include "MainFormU.h"
+#include "ui_MainFormU.h"
+
+#include "DisplayText.h"
+#include "MediaInfoList.h"
+
+#include <QPainter>
+
+namespace {
+
+const QColor EvenRowColour(249, 249, 249);
+const QColor OddRowColour(255, 255, 255);
+const QColor GradientStart(245, 255, 255);
+const QColor GradientEnd(166, 202, 240);
+const QColor SelectedTextColour(0, 0, 255);
+
+// Line k of h runs start + (end - start) * k / h per component, truncated
+// toward zero: the top line is the start colour, the end is never reached.
+void PaintVerticalGradient(QPainter* Canvas, const QRect& Rect) {
+    const int H = Rect.height();
+    auto Mix = [H](int Start, int End, int K) { return Start + (End - Start) * K / H; };
+    for (int K = 0; K < H; ++K) {
+        const QColor Line(Mix(GradientStart.red(), GradientEnd.red(), K),
+                          Mix(GradientStart.green(), GradientEnd.green(), K),
+                          Mix(GradientStart.blue(), GradientEnd.blue(), K));
+        Canvas->fillRect(QRect(Rect.left(), Rect.top() + K, Rect.width(), 1), Line);
+    }
+}
+
+// Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds
+// no empty line.
+QStringList SplitLines(std::string_view Text) {
+    QStringList Lines;
+    std::size_t Start = 0;
+    for (std::size_t I = 0; I < Text.size(); ++I) {
+        if (Text[I] != '\r' && Text[I] != '\n')
+            continue;
+        Lines << BytesToDisplay(Text.substr(Start, I - Start));
+        if (Text[I] == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n')
+            ++I;
+        Start = I + 1;
+    }
+    if (Start < Text.size())
+        Lines << BytesToDisplay(Text.substr(Start));
+    return Lines;
+}
+
+} // namespace
+
+void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& Rect,
+                                      bool Selected) {
+    Canvas->fillRect(Rect, Index % 2 ? OddRowColour : EvenRowColour);
+    Canvas->setBackgroundMode(Qt::TransparentMode);
+    if (Selected) {
+        PaintVerticalGradient(Canvas, Rect);
+        Canvas->setPen(SelectedTextColour);
+    } else {
+        Canvas->setPen(ui->lstMediaNames->palette().color(QPalette::WindowText));
+    }
+    const TMediaInfo* Entry = FMediaList->GetItem(Index);
+    if (!Entry)
+        return;
+    const QIcon* Picture = &FIconNoTag;
+    if (Entry->Status() == msComplete)
+        Picture = &FIconComplete;
+    else if (Entry->Status() == msIncomplete)
+        Picture = &FIconIncomplete;
+    Canvas->drawText(QPoint(18, Rect.top() + 1 + Canvas->fontMetrics().ascent()),
+                     BytesToDisplay(Entry->DisplayName()));
+    Picture->paint(Canvas, QRect(1, Rect.top(), 16, 16));
+}
+
+void TMainForm::lstMediaNamesSelectionChange() {
+    const TMediaInfo* Entry = FMediaList->GetItem(SelectedRow());
+    if (!Entry)
+        return;
+    SetLogText(Entry->StatusText());
+}
+
+int TMainForm::SelectedRow() const {
+    const QModelIndexList Rows = ui->lstMediaNames->selectionModel()->selectedIndexes();
+    return Rows.isEmpty() ? -1 : Rows.first().row();
+}
+
+void TMainForm::SetLogText(std::string_view Text) {
+    ui->lstLog->setUpdatesEnabled(false);
+    ui->lstLog->clear();
+    ui->lstLog->addItems(SplitLines(Text));
+    ui->lstLog->setUpdatesEnabled(true);
+}
+
+void TMainForm::AddLogLine(const QString& Line) {
+    ui->lstLog->addItem(Line);
+}

@@ -1,0 +1,29 @@
+// Opening the tag editor for the selected entry.
+
+#include "MainFormU.h"
+#include "ui_MainFormU.h"
+
+#include "ID3TagFormU.h"
+#include "MediaInfoList.h"
+
+void TMainForm::EditSelectedTag() {
+    const int Row = SelectedRow();
+    const TMediaInfo* Entry = FMediaList->GetItem(Row);
+    if (!Entry)
+        return;
+    ID3TagForm->SetFileAndTag(Entry->FileName(), Entry->Tag());
+    ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
+    if (ID3TagForm->exec() != QDialog::Accepted)
+        return;
+    FMediaList->RefreshItem(Row);
+    lstMediaNamesSelectionChange();
+    ui->lstMediaNames->viewport()->update();
+}
+
+void TMainForm::lstMediaNamesDblClick() {
+    EditSelectedTag();
+}
+
+void TMainForm::itmID3TagInfoClick() {
+    EditSelectedTag();
+}

@@ -1,0 +1,195 @@
+#include "MainFormU.h"
+#include "ui_MainFormU.h"
+
+#include "DisplayText.h"
+#include "ErrorReport.h"
+#include "MediaInfoList.h"
+#include "MediaListDelegate.h"
+#include "MediaListModel.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const char* const AboutLines[] = {
+    "Corvane 0.6",
+    "=========================================",
+    " Tool for batch renaming mp3 files from it's ID3Tag v1 Info",
+    " *Supports drag_drop",
+    "=========================================",
+    "Written by the Corvane developers",
+};
+
+// The bytes of a dropped local file's path, percent-decoded from its URL:
+// going through QUrl::toLocalFile() would replace bytes that are not UTF-8.
+std::string DroppedPath(const QUrl& Url) {
+    return QByteArray::fromPercentEncoding(Url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
+    ui->setupUi(this);
+    setObjectName("MainForm");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(484, 407);
+    move(328, 194);
+    FormCreate();
+    ConnectHandlers();
+}
+
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
+
+void TMainForm::FormCreate() {
+    FMediaList = std::make_unique<TMediaInfoList>();
+
+    ilImages[0] = QIcon(":/icons/status-complete.svg");
+    ilImages[1] = QIcon(":/icons/status-incomplete.svg");
+    ilImages[2] = QIcon(":/icons/status-notag.svg");
+    FIconComplete = ilImages[0];
+    FIconIncomplete = ilImages[1];
+    FIconNoTag = ilImages[2];
+
+    ui->btnAddFiles->setIcon(QIcon(":/icons/list-add.svg"));
+    ui->btnDeleteSelected->setIcon(QIcon(":/icons/list-remove.svg"));
+    ui->btnAddFolder->setIcon(QIcon(":/icons/folder-search.svg"));
+    ui->btnClear->setIcon(QIcon(":/icons/list-clear.svg"));
+    ui->btnRename->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui->btnAbout->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+
+    // The longest pattern must fit the group's fixed width in wide desktop
+    // fonts too.
+    QFont OptionsFont = ui->grpRenameOptions->font();
+    OptionsFont.setStretch(QFont::SemiCondensed);
+    for (QRadioButton* Option : ui->grpRenameOptions->findChildren<QRadioButton*>())
+        Option->setFont(OptionsFont);
+
+    QFont LogFont("Arial");
+    LogFont.setPixelSize(11);
+    ui->lstLog->setFont(LogFont);
+    QPalette LogPalette = ui->lstLog->palette();
+    LogPalette.setColor(QPalette::Text, QColor(128, 128, 128));
+    ui->lstLog->setPalette(LogPalette);
+
+    FMediaModel = new TMediaListModel(*FMediaList, this);
+    ui->lstMediaNames->setModel(FMediaModel);
+    ui->lstMediaNames->setItemDelegate(new TMediaListDelegate(
+        [this](QPainter* Canvas, int Row, const QRect& Rect, bool Selected) {
+            lstMediaNamesDrawItem(Canvas, Row, Rect, Selected);
+        },
+        this));
+
+    // Qt's own dialogs, not the desktop's: the same on every desktop, and
+    // their objects can be answered by a test.
+    dlgOpenFiles = new QFileDialog(this);
+    dlgOpenFiles->setObjectName("dlgOpenFiles");
+    dlgOpenFiles->setWindowTitle("Open existing file");
+    dlgOpenFiles->setOption(QFileDialog::DontUseNativeDialog);
+    dlgOpenFiles->setFileMode(QFileDialog::ExistingFiles);
+    dlgOpenFiles->setNameFilters({"Mp3 Files (*.mp3)", "All (*.*)"});
+    dlgOpenFiles->selectNameFilter("Mp3 Files (*.mp3)");
+    dlgOpenFiles->setDefaultSuffix("mp3");
+    dlgOpenFiles->setViewMode(QFileDialog::Detail);
+    dlgOpenFiles->setSizeGripEnabled(true);
+
+    dlgDirectory = new QFileDialog(this);
+    dlgDirectory->setObjectName("dlgDirectory");
+    dlgDirectory->setWindowTitle("Select Directory");
+    dlgDirectory->setOption(QFileDialog::DontUseNativeDialog);
+    dlgDirectory->setFileMode(QFileDialog::Directory);
+    dlgDirectory->setOption(QFileDialog::ShowDirsOnly);
+}
+
+void TMainForm::FormDestroy() {
+    FIconComplete = QIcon();
+    FIconIncomplete = QIcon();
+    FIconNoTag = QIcon();
+    // The view must not ask the model for rows of a list that is gone.
+    ui->lstMediaNames->setModel(nullptr);
+    FMediaList.reset();
+}
+
+void TMainForm::ConnectHandlers() {
+    auto Bind = [this](auto* Sender, auto Signal, void (TMainForm::*Handler)()) {
+        connect(Sender, Signal, this, [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); });
+    };
+    Bind(ui->btnAddFiles, &QToolButton::clicked, &TMainForm::btnAddFilesClick);
+    Bind(ui->btnAddFolder, &QToolButton::clicked, &TMainForm::btnAddFolderClick);
+    Bind(ui->btnDeleteSelected, &QToolButton::clicked, &TMainForm::btnDeleteSelectedClick);
+    Bind(ui->btnClear, &QToolButton::clicked, &TMainForm::btnClearClick);
+    Bind(ui->btnAbout, &QPushButton::clicked, &TMainForm::btnAboutClick);
+    Bind(ui->btnCancel, &QPushButton::clicked, &TMainForm::btnCancelClick);
+    Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
+    Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);
+    Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
+         &TMainForm::lstMediaNamesSelectionChange);
+    Bind(ui->lstMediaNames, &QListView::doubleClicked, &TMainForm::lstMediaNamesDblClick);
+}
+
+int TMainForm::RenameOptionIndex() const {
+    const QRadioButton* Options[] = {ui->rbRenameOption0, ui->rbRenameOption1,
+                                     ui->rbRenameOption2, ui->rbRenameOption3,
+                                     ui->rbRenameOption4};
+    for (int I = 0; I < 5; ++I)
+        if (Options[I]->isChecked())
+            return I;
+    return -1;
+}
+
+int TMainForm::RenameMethodIndex() const {
+    if (ui->rbRenameMethod0->isChecked())
+        return 0;
+    return ui->rbRenameMethod1->isChecked() ? 1 : -1;
+}
+
+void TMainForm::btnAboutClick() {
+    QStringList Lines;
+    for (const char* Line : AboutLines)
+        Lines << QString::fromUtf8(Line);
+    ShowMessage(this, Lines.join('\n'));
+}
+
+void TMainForm::btnCancelClick() {
+    close();
+    QCoreApplication::quit();
+}
+
+void TMainForm::rgRenameMethodClick() {
+    switch (RenameMethodIndex()) {
+    case 0:
+        ui->btnRename->setText("Rename Files");
+        break;
+    case 1:
+        ui->btnRename->setText("Autoset ID3");
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
+    if (Event->mimeData()->hasUrls())
+        Event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* Event) {
+    QStringList FileNames;
+    for (const QUrl& Url : Event->mimeData()->urls())
+        if (Url.isLocalFile())
+            FileNames << PathToQString(DroppedPath(Url));
+    Event->acceptProposedAction();
+    RunGuarded(this, [&] { FormDropFiles(this, FileNames); });
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// The main window: the media list with its commands, the choice of batch
+// operation and name pattern, the progress bar and the log.
+
+#include <QIcon>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QFileDialog;
+class QPainter;
+class TMediaInfoList;
+class TMediaListModel;
+
+namespace Ui {
+class TMainForm;
+}
+
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    const TMediaInfoList& MediaList() const { return *FMediaList; }
+
+    // Draws row Index of the media list in Rect of the list's viewport.
+    void lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& Rect, bool Selected);
+
+    // The work of "Add folder" once a folder is chosen.
+    void AddFolder(const std::string& Directory);
+
+public slots:
+    // FileNames carry each path's bytes as PathToQString makes them.
+    void FormDropFiles(QObject* Sender, const QStringList& FileNames);
+    void btnAddFilesClick();
+    void btnAddFolderClick();
+    void btnDeleteSelectedClick();
+    void btnClearClick();
+    void btnAboutClick();
+    void btnCancelClick();
+    void rgRenameMethodClick();
+    void btnRenameClick();
+    void lstMediaNamesSelectionChange();
+    void lstMediaNamesDblClick();
+    void itmID3TagInfoClick();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void ConnectHandlers();
+
+    void RefreshMediaList();
+    void RenameFilesFromTags();
+    void SetTagsFromFileNames();
+    void EditSelectedTag();
+
+    int SelectedRow() const;
+    int RenameOptionIndex() const;
+    int RenameMethodIndex() const;
+    void SetLogText(std::string_view Text);
+    void AddLogLine(const QString& Line);
+    void StartProgress(int Count);
+    void StepProgress();
+
+    std::unique_ptr<Ui::TMainForm> ui;
+    QFileDialog* dlgOpenFiles = nullptr;
+    QFileDialog* dlgDirectory = nullptr;
+    QIcon ilImages[3];
+    TMediaListModel* FMediaModel = nullptr;
+
+    QIcon FIconComplete;
+    QIcon FIconIncomplete;
+    QIcon FIconNoTag;
+    std::unique_ptr<TMediaInfoList> FMediaList;
+};
+
+extern TMainForm* MainForm;

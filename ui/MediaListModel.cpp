@@ -1,0 +1,26 @@
+#include "MediaListModel.h"
+
+#include "DisplayText.h"
+#include "MediaInfoList.h"
+
+TMediaListModel::TMediaListModel(const TMediaInfoList& List, QObject* parent)
+    : QAbstractListModel(parent), FList(List) {}
+
+void TMediaListModel::ResetRows(int Count) {
+    beginResetModel();
+    FRows = Count;
+    endResetModel();
+}
+
+int TMediaListModel::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : FRows;
+}
+
+QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
+    if (Role != Qt::DisplayRole && Role != Qt::AccessibleTextRole)
+        return {};
+    // The list may be changed in the middle of a batch before the rows are
+    // reset; a row past its end shows nothing rather than another entry.
+    const TMediaInfo* Entry = Index.row() < FRows ? FList.GetItem(Index.row()) : nullptr;
+    return Entry ? BytesToDisplay(Entry->DisplayName()) : QString();
+}
