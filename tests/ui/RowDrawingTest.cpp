@@ -29,12 +29,22 @@ protected:
     }
 };
 
-bool HasColour(const QImage& Image, const QRect& Area, QRgb Colour) {
+// Text is antialiased: its pixels blend into the background, so a stroke is
+// found by being near the text colour rather than equal to it.
+template <class P> bool HasPixel(const QImage& Image, const QRect& Area, P Matches) {
     for (int Y = Area.top(); Y <= Area.bottom(); ++Y)
         for (int X = Area.left(); X <= Area.right(); ++X)
-            if (Image.pixel(X, Y) == Colour)
+            if (Matches(QColor(Image.pixel(X, Y))))
                 return true;
     return false;
+}
+
+bool IsBlueInk(const QColor& C) {
+    return C.blue() > 200 && C.red() < 110 && C.green() < 110;
+}
+
+bool IsDarkInk(const QColor& C) {
+    return C.red() < 110 && C.green() < 110 && C.blue() < 110;
 }
 
 } // namespace
@@ -57,14 +67,14 @@ TEST_F(RowDrawingTest, RowsAlternateAndTheSelectedRowHasTheGradientAndBlueText) 
                               255 + (240 - 255) * K / H);
         EXPECT_EQ(QColor(Image.pixel(Right, Sel.top() + K)), Expected) << "line " << K;
     }
-    EXPECT_TRUE(HasColour(Image, QRect(18, Sel.top(), 60, H), qRgb(0, 0, 255)))
-        << "selected text is blue";
-    EXPECT_FALSE(HasColour(Image, QRect(18, Row(0).top(), 60, Row(0).height()), qRgb(0, 0, 255)));
-    EXPECT_TRUE(HasColour(Image, QRect(18, Row(0).top(), 60, Row(0).height()),
-                          List()->palette().color(QPalette::WindowText).rgb()));
+    const QRect Text0(18, Row(0).top(), 60, Row(0).height());
+    ASSERT_TRUE(IsDarkInk(List()->palette().color(QPalette::WindowText)));
+    EXPECT_TRUE(HasPixel(Image, QRect(18, Sel.top(), 60, H), IsBlueInk)) << "selected text is blue";
+    EXPECT_FALSE(HasPixel(Image, QRect(18, Sel.top(), 60, H), IsDarkInk));
+    EXPECT_TRUE(HasPixel(Image, Text0, IsDarkInk)) << "other rows in the window-text colour";
+    EXPECT_FALSE(HasPixel(Image, Text0, IsBlueInk));
     // The text starts at x = 18: nothing of it stands between picture and text.
-    EXPECT_FALSE(HasColour(Image, QRect(17, Row(0).top(), 1, Row(0).height()),
-                           List()->palette().color(QPalette::WindowText).rgb()));
+    EXPECT_FALSE(HasPixel(Image, QRect(17, Row(0).top(), 1, Row(0).height()), IsDarkInk));
 }
 
 TEST_F(RowDrawingTest, EachRowShowsThePictureOfItsStatusAtXOne) {

@@ -1,0 +1,245 @@
+// "Rename Files" and "Autoset ID3" on real files.
+
+#include "MediaInfoList.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
+
+#include <algorithm>
+#include <dirent.h>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class BatchTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+    std::string Audio = FixtureBytes("untagged.mp3");
+    std::vector<int> ProgressSeen;
+
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        QObject::connect(Control<QProgressBar>("pbRenameProgress"), &QProgressBar::valueChanged,
+                         [this](int Value) { ProgressSeen.push_back(Value); });
+    }
+
+    std::string Song(const std::string& Name, const std::string& Tag = "") {
+        WriteBytes(Dir / Name, Audio + Tag);
+        return Dir / Name;
+    }
+    void List(const Strings& Paths) {
+        AnswerFileDialog(Paths);
+        Control<QToolButton>("btnAddFiles")->click();
+        ProgressSeen.clear();
+    }
+    void Run(int Method, int Pattern) {
+        Control<QRadioButton>(Method ? "rbRenameMethod1" : "rbRenameMethod0")->click();
+        Control<QRadioButton>(("rbRenameOption" + std::to_string(Pattern)).c_str())->click();
+        Control<QPushButton>("btnRename")->click();
+    }
+    Strings Listed() {
+        Strings Result;
+        for (int I = 0; I < MainForm->MediaList().Count(); ++I)
+            Result.push_back(MainForm->MediaList().GetItem(I)->FileName());
+        return Result;
+    }
+    Strings FilesOnDisk() {
+        Strings Names;
+        DIR* D = ::opendir(Dir.Path().c_str());
+        while (const dirent* E = ::readdir(D))
+            if (E->d_name[0] != '.' || E->d_name[1] > '.')
+                Names.emplace_back(E->d_name);
+        ::closedir(D);
+        std::sort(Names.begin(), Names.end());
+        return Names;
+    }
+    int Progress() { return Control<QProgressBar>("pbRenameProgress")->value(); }
+};
+
+struct TLibTag {
+    std::string Title, Artist, Album;
+};
+
+TLibTag TagLibRead(const std::string& Path) {
+    TagLib::MPEG::File File(Path.c_str());
+    TagLib::ID3v1::Tag* Tag = File.ID3v1Tag(false);
+    if (!File.hasID3v1Tag() || !Tag)
+        return {"<none>", "", ""};
+    return {Tag->title().to8Bit(), Tag->artist().to8Bit(), Tag->album().to8Bit()};
+}
+
+} // namespace
+
+TEST_F(BatchTest, RenamingAnEmptyListOnlySaysSo) {
+    Control<QProgressBar>("pbRenameProgress")->setValue(30);
+    Run(0, 0);
+    EXPECT_EQ(LogLines(), QStringList{"There are no files to rename"});
+    EXPECT_EQ(Progress(), 30);
+}
+
+TEST_F(BatchTest, RenameFilesRenamesByThePatternAndListsTheNewPaths) {
+    const std::string A = Song("one.mp3", TagBytes("Song", "Band", "Disc"));
+    const std::string B = Song("two.MP3", TagBytes("Other", "", "Disc"));
+    const std::string C = Song("three.mp3");
+    List({A, B, C});
+    Run(0, 0);
+    EXPECT_EQ(FilesOnDisk(), (Strings{"-Other.MP3", "Band-Song.mp3", "three.mp3"}));
+    EXPECT_EQ(Listed(), (Strings{Dir / "Band-Song.mp3", Dir / "-Other.MP3"}));
+    EXPECT_EQ(LogLines(), (QStringList{"OK", "2 files renamed", "1 files could not be renamed"}));
+    EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->maximum(), 3);
+    EXPECT_EQ(ProgressSeen, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_EQ(ReadBytes(Dir / "Band-Song.mp3"), Audio + TagBytes("Song", "Band", "Disc"));
+}
+
+TEST_F(BatchTest, EveryPatternRenamesAndTheListFollows) {
+    const std::string A = Song("x.mp3", TagBytes("T", "A", "B"));
+    List({A});
+    const char* Expected[] = {"A-T.mp3", "T-A.mp3", "T.mp3", "B-T.mp3", "A-B-T.mp3"};
+    for (int Pattern = 0; Pattern < 5; ++Pattern) {
+        Run(0, Pattern);
+        EXPECT_EQ(FilesOnDisk(), Strings{Expected[Pattern]});
+        EXPECT_EQ(Listed(), Strings{Dir / Expected[Pattern]});
+    }
+}
+
+TEST_F(BatchTest, WhenNothingHasATagTheListEmptiesAndTheLogCounts) {
+    List({Song("a.mp3"), Song("b.mp3", TagBytes(" ", "", ""))});
+    Run(0, 0);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(LogLines(), (QStringList{"Rename process started...", "0 files renamed",
+                                       "2 files could not be renamed"}));
+    EXPECT_EQ(FilesOnDisk(), (Strings{"a.mp3", "b.mp3"}));
+}
+
+TEST_F(BatchTest, NoFileIsEverReplacedOrMovedOut) {
+    const std::string Tagged = TagBytes("T", "A", "B");
+    const std::string First = Song("1.mp3", Tagged);
+    WriteBytes(Dir / "2.mp3", "different audio" + Tagged);
+    const std::string Taken = Song("taken.mp3", TagBytes("ken", "ta", ""));
+    WriteBytes(Dir / "ta-ken.mp3", "someone else's file");
+    const std::string Escape = Song("esc.mp3", TagBytes("../../x", "AC/DC", ""));
+    List({First, Dir / "2.mp3", Taken, Escape});
+    Run(0, 0);
+    EXPECT_EQ(FilesOnDisk(),
+              (Strings{"2.mp3", "A-T.mp3", "AC_DC-.._.._x.mp3", "ta-ken.mp3", "taken.mp3"}));
+    EXPECT_EQ(ReadBytes(Dir / "A-T.mp3"), Audio + Tagged) << "the first in list order wins";
+    EXPECT_EQ(ReadBytes(Dir / "2.mp3"), "different audio" + Tagged);
+    EXPECT_EQ(ReadBytes(Dir / "ta-ken.mp3"), "someone else's file");
+    EXPECT_EQ(Listed(), (Strings{Dir / "A-T.mp3", Dir / "AC_DC-.._.._x.mp3"}));
+    EXPECT_EQ(LogLines().mid(1), (QStringList{"2 files renamed", "2 files could not be renamed"}));
+}
+
+TEST_F(BatchTest, AFileThatAlreadyHasItsNameCountsAsRenamed) {
+    const std::string A = Song("A-T.mp3", TagBytes("T", "A", "B"));
+    List({A});
+    Run(0, 0);
+    EXPECT_EQ(Listed(), Strings{A});
+    EXPECT_EQ(LogLines(), (QStringList{"OK", "1 files renamed"}));
+}
+
+TEST_F(BatchTest, AutosetWritesTagsThatAnotherReaderSeesAndKeepsTheAudio) {
+    const std::string Untagged = Song("Band-Song.mp3");
+    const std::string Tagged = Song("Group-Tune.mp3", TagBytes("old", "old", "old", "1999", "c", 7));
+    const std::string Spaced = Song("Artist - Title.mp3");
+    const std::string Dashed = Song("Song-.mp3");
+    const std::string Three = Song("A-B-C.mp3");
+    const std::string Bare = Song(".mp3");
+    const std::string Long = Song(std::string(31, 'a') + "-" + std::string(30, 'b') + ".mp3");
+    List({Untagged, Tagged, Spaced, Dashed, Three, Bare, Long});
+    Run(1, 0);
+
+    EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+              (QStringList{"ID3 tag set to 5 files", "2 files could not be processed"}));
+    EXPECT_EQ(ProgressSeen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 0}));
+    const TLibTag Read = TagLibRead(Untagged);
+    EXPECT_EQ(Read.Artist, "Band");
+    EXPECT_EQ(Read.Title, "Song");
+    EXPECT_EQ(Read.Album, "");
+    EXPECT_EQ(TagLibRead(Tagged).Title, "Tune");
+    EXPECT_EQ(ReadBytes(Tagged), Audio + TagBytes("Tune", "Group", "", "1999", "c", 7));
+    EXPECT_EQ(ReadBytes(Spaced).substr(Audio.size(), 63), TagBytes(" Title", "Artist ", "").substr(0, 63));
+    EXPECT_EQ(TagFieldToStr(MainForm->MediaList().GetItem(2)->Tag().Artist), "Artist")
+        << "the entry shows the text trimmed";
+    EXPECT_EQ(TagLibRead(Dashed).Artist, "Song");
+    EXPECT_EQ(ReadBytes(Three), Audio);
+    EXPECT_EQ(ReadBytes(Bare), Audio);
+    EXPECT_EQ(ReadBytes(Long).substr(Audio.size() + 3, 60),
+              std::string(30, 'b') + std::string(30, 'a'));
+    for (const std::string& Path : {Untagged, Spaced, Dashed, Long})
+        EXPECT_EQ(ReadBytes(Path).substr(0, Audio.size()), Audio) << Path;
+}
+
+TEST_F(BatchTest, AutosetTwiceLeavesExactlyOneTag) {
+    const std::string A = Song("Band-Song.mp3");
+    List({A});
+    // Another program tags the file after it was listed: the list's copy
+    // still says "no tag", the file says otherwise, and the file decides.
+    WriteBytes(A, Audio + TagBytes("x", "y", "z"));
+    Run(1, 0);
+    EXPECT_EQ(FileSize(A), static_cast<std::int64_t>(Audio.size() + 128));
+    Run(1, 0);
+    const std::string Bytes = ReadBytes(A);
+    ASSERT_EQ(Bytes.size(), Audio.size() + 128);
+    EXPECT_EQ(Bytes.substr(0, Audio.size()), Audio);
+    EXPECT_EQ(Bytes.substr(Audio.size(), 93), TagBytes("Song", "Band", "").substr(0, 93));
+}
+
+TEST_F(BatchTest, AutosetOnAnEmptyListWritesTheZeroLine) {
+    Run(1, 2);
+    EXPECT_EQ(LogLines(), QStringList{"ID3 tag set to 0 files"});
+}
+
+TEST_F(BatchTest, AWmaFileWithAFittingNameGetsATag) {
+    WriteBytes(Dir / "Title.wma", "wma bytes");
+    List({Dir / "Title.wma"});
+    Run(1, 2);
+    EXPECT_EQ(ReadBytes(Dir / "Title.wma"), "wma bytes" + TagBytes("Title", "", ""));
+}
+
+TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
+    Strings Paths;
+    for (const char* Name : {"A-1.mp3", "A-2.mp3", "A-3.mp3", "A-4.mp3", "A-5.mp3"})
+        Paths.push_back(Song(Name));
+    List(Paths);
+    const QStringList LogBefore = LogLines();
+    TMessageSeen Seen;
+    {
+        TWriteProtect Protect(Paths[2]);
+        RecordNextMessageBox(Seen, 0);
+        Run(1, 0);
+    }
+    EXPECT_EQ(Seen.Caption, "Corvane");
+    EXPECT_EQ(Seen.Text, QString::fromStdString("Error writing to file: Unable to open file \"" +
+                                                Paths[2] + "\""));
+    EXPECT_EQ(Seen.Buttons.size(), 2);
+    EXPECT_EQ(TagLibRead(Paths[0]).Title, "1");
+    EXPECT_EQ(TagLibRead(Paths[1]).Title, "2");
+    for (int I : {2, 3, 4})
+        EXPECT_EQ(ReadBytes(Paths[I]), Audio) << Paths[I];
+    EXPECT_EQ(Progress(), 2);
+    EXPECT_EQ(LogLines(), LogBefore) << "no summary line";
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag) << "not refreshed";
+    EXPECT_TRUE(MainForm->isVisible());
+}
+
+TEST_F(BatchTest, AFullDiskDuringAnAppendLeavesTheFileAsItWas) {
+    const std::string A = Song("Band-Song.mp3");
+    List({A});
+    TMessageSeen Seen;
+    {
+        TFileSizeLimit Full(static_cast<std::int64_t>(Audio.size()) + 60);
+        RecordNextMessageBox(Seen, 0);
+        Run(1, 0);
+    }
+    EXPECT_TRUE(Seen.Text.startsWith("Error writing to file: ")) << Seen.Text.toStdString();
+    EXPECT_EQ(ReadBytes(A), Audio);
+}
