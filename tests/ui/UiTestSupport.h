@@ -19,12 +19,20 @@
 #include <string>
 #include <vector>
 
+// A control of the main window (the tag editor, a child window of it, has
+// a "btnCancel" of its own).
 template <class T> T* Control(const char* Name) {
-    T* Found = MainForm->findChild<T*>(Name);
+    for (T* Found : MainForm->findChildren<T*>(Name))
+        if (Found->window() == MainForm)
+            return Found;
+    ADD_FAILURE() << "no control named " << Name << " in the main window";
+    return nullptr;
+}
+
+template <class T> T* EditorControl(const char* Name) {
+    T* Found = ID3TagForm->findChild<T*>(Name);
     if (!Found)
-        Found = ID3TagForm->findChild<T*>(Name);
-    if (!Found)
-        ADD_FAILURE() << "no control named " << Name;
+        ADD_FAILURE() << "no control named " << Name << " in the tag editor";
     return Found;
 }
 

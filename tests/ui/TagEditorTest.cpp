@@ -1,0 +1,294 @@
+// The tag editor, opened by a double click on a real row and driven as a
+// user would: typing, buttons, the Escape key.
+
+#include "MediaInfoList.h"
+#include "TagFile.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class TagEditorTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+    const std::string Audio = std::string(300, '\x11');
+
+    std::string Song(const std::string& Name, const std::string& Tail = "") {
+        WriteBytes(Dir / Name, Audio + Tail);
+        return Dir / Name;
+    }
+    void List(const std::vector<std::string>& Paths) {
+        AnswerFileDialog(Paths);
+        Control<QToolButton>("btnAddFiles")->click();
+    }
+
+    struct TSeen {
+        bool Shown = false;
+        QString Caption, Button, Title, Artist, Album;
+    };
+
+    // Double-clicks row Row; once the editor shows, records what it shows
+    // and hands it to Act, which must close it.
+    TSeen Edit(int Row, std::function<void()> Act) {
+        TSeen Seen;
+        WhenModalShown([&Seen, Act](QWidget* Modal) {
+            Seen.Shown = Modal == ID3TagForm;
+            Seen.Caption = Modal->windowTitle();
+            Seen.Button = EditorControl<QPushButton>("btnSave")->text();
+            Seen.Title = EditorControl<QLineEdit>("txtTitle")->text();
+            Seen.Artist = EditorControl<QLineEdit>("txtArtist")->text();
+            Seen.Album = EditorControl<QLineEdit>("txtAlbum")->text();
+            Act();
+        });
+        auto* View = Control<QListView>("lstMediaNames");
+        const QPoint Where = View->visualRect(View->model()->index(Row, 0)).center();
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Where);
+        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, Where);
+        return Seen;
+    }
+
+    static void Type(const char* Edit, const QString& Text) {
+        auto* Line = EditorControl<QLineEdit>(Edit);
+        Line->selectAll();
+        QTest::keyClick(Line, Qt::Key_Delete);
+        // QTest only knows ASCII keys; other letters arrive as a keyboard
+        // layout would deliver them, as a key event carrying the text.
+        for (const QChar C : Text) {
+            QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+            QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+            QApplication::sendEvent(Line, &Press);
+            QApplication::sendEvent(Line, &Release);
+        }
+    }
+    static void Press(const char* Button) { EditorControl<QPushButton>(Button)->click(); }
+    std::string TagOf(const std::string& Path) {
+        const std::string Bytes = ReadBytes(Path);
+        return Bytes.substr(Bytes.size() - 128);
+    }
+};
+
+} // namespace
+
+TEST_F(TagEditorTest, ShowsTheTagAndSaveReplacesItInPlace) {
+    const std::string A = Song("a.mp3", TagBytes("Title", "Artist", "Album", "1999", "note", 17));
+    List({A});
+    const TSeen Seen = Edit(0, [] {
+        Type("txtTitle", "New Title");
+        Type("txtArtist", "");
+        Press("btnSave");
+    });
+    EXPECT_TRUE(Seen.Shown);
+    EXPECT_EQ(Seen.Caption, "ID3 Tag");
+    EXPECT_EQ(Seen.Button, "Save");
+    EXPECT_EQ(Seen.Title, "Title");
+    EXPECT_EQ(Seen.Artist, "Artist");
+    EXPECT_EQ(Seen.Album, "Album");
+    EXPECT_EQ(ReadBytes(A), Audio + TagBytes("New Title", "", "Album", "1999", "note", 17));
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msIncomplete);
+    EXPECT_EQ(LogLines(), QStringList{"Ther is no artist available."});
+    EXPECT_FALSE(ID3TagForm->isVisible());
+}
+
+TEST_F(TagEditorTest, ATagWithoutTextsStillShowsSaveAndIsReplaced) {
+    const std::string A = Song("a.mp3", TagBytes("", "", "", "2000"));
+    List({A});
+    const TSeen Seen = Edit(0, [] {
+        Type("txtTitle", "T");
+        Press("btnSave");
+    });
+    EXPECT_EQ(Seen.Caption, "ID3 Tag");
+    EXPECT_EQ(Seen.Button, "Save");
+    EXPECT_EQ(ReadBytes(A), Audio + TagBytes("T", "", "", "2000"));
+}
+
+TEST_F(TagEditorTest, AnUntaggedFileShowsAddAndGetsATagAppended) {
+    // The last 128 bytes hold text where a title would stand.
+    const std::string Tail = "XYZ" + std::string(" Hello") + std::string(119, '\x01');
+    const std::string A = Song("a.mp3", Tail);
+    List({A});
+    const TSeen Seen = Edit(0, [] {
+        Type("txtArtist", "Band");
+        Press("btnSave");
+    });
+    EXPECT_EQ(Seen.Caption, "Media has no TAG!");
+    EXPECT_EQ(Seen.Button, "Add");
+    EXPECT_EQ(Seen.Title, "Hello");
+    const std::string Bytes = ReadBytes(A);
+    ASSERT_EQ(Bytes.size(), Audio.size() + 256);
+    EXPECT_EQ(Bytes.substr(0, Audio.size() + 128), Audio + Tail);
+    EXPECT_EQ(TagOf(A).substr(0, 63), TagBytes("Hello", "Band", "").substr(0, 63));
+    EXPECT_EQ(TagOf(A).substr(93), Tail.substr(93)) << "year, comment and genre found there";
+    EXPECT_EQ(LogLines(), QStringList{"There is no album info available."});
+}
+
+TEST_F(TagEditorTest, AWmaFileGetsOneTagHoweverOftenItIsAdded) {
+    WriteBytes(Dir / "a.wma", "wma");
+    List({Dir / "a.wma"});
+    for (const char* Title : {"One", "Two"}) {
+        const TSeen Seen = Edit(0, [Title] {
+            Type("txtTitle", Title);
+            Press("btnSave");
+        });
+        EXPECT_EQ(Seen.Button, "Add");
+        EXPECT_EQ(Seen.Title, "");
+        EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag);
+    }
+    EXPECT_EQ(ReadBytes(Dir / "a.wma"), "wma" + TagBytes("Two", "", ""));
+}
+
+TEST_F(TagEditorTest, AFileTaggedElsewhereSinceListingIsOverwrittenNotStacked) {
+    const std::string A = Song("a.mp3");
+    List({A});
+    WriteBytes(A, Audio + TagBytes("x", "y", "z", "1984"));
+    Edit(0, [] {
+        Type("txtTitle", "T");
+        Press("btnSave");
+    });
+    EXPECT_EQ(FileSize(A), static_cast<std::int64_t>(Audio.size() + 128));
+    EXPECT_EQ(TagOf(A).substr(0, 33), TagBytes("T", "", "").substr(0, 33));
+}
+
+TEST_F(TagEditorTest, TextsAreCutAt30BytesAndStoredAsUtf8) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
+    List({A});
+    Edit(0, [] {
+        Type("txtTitle", QString(29, 'x') + QString::fromUtf8("\xC3\xA9") + "yz");
+        Type("txtArtist", QString::fromUtf8("Bj\xC3\xB6rk"));
+        Press("btnSave");
+    });
+    const std::string Tag = TagOf(A);
+    EXPECT_EQ(Tag.substr(3, 30), std::string(29, 'x') + "\xC3");
+    EXPECT_EQ(Tag.substr(33, 30), TagBytes("", "Bj\xC3\xB6rk", "").substr(33, 30));
+    const TSeen Again = Edit(0, [] { Press("btnCancel"); });
+    EXPECT_EQ(Again.Title.left(29), QString(29, 'x'));
+}
+
+TEST_F(TagEditorTest, Latin1BytesTheUserDidNotTouchStayAsTheyWere) {
+    const std::string A = Song("a.mp3", TagBytes("Caf\xE9", "Ol\xE9", "B"));
+    List({A});
+    const TSeen Seen = Edit(0, [] {
+        Type("txtArtist", QString::fromLatin1("Ol\xE9!"));
+        Press("btnSave");
+    });
+    EXPECT_EQ(Seen.Title, QString::fromLatin1("Caf\xE9"));
+    EXPECT_EQ(TagOf(A).substr(0, 93), TagBytes("Caf\xE9", "Ol\xC3\xA9!", "B").substr(0, 93));
+}
+
+TEST_F(TagEditorTest, CancelEscapeAndTheCloseBoxLeaveEverythingAlone) {
+    const std::string Before = TagBytes("T", "A", "");
+    const std::string A = Song("a.mp3", Before);
+    List({A});
+    ASSERT_EQ(LogLines(), QStringList{"There is no album info available."});
+    Control<QListWidget>("lstLog")->addItem("a line of our own");
+    const QStringList Log = LogLines();
+    WriteBytes(A, Audio + TagBytes("T", "A", "B")); // a re-read would show "OK"
+
+    Edit(0, [] {
+        Type("txtTitle", "changed");
+        Press("btnCancel");
+    });
+    Edit(0, [] {
+        Type("txtTitle", "changed");
+        QTest::keyClick(EditorControl<QLineEdit>("txtTitle"), Qt::Key_Escape);
+    });
+    const TSeen Last = Edit(0, [] {
+        Type("txtTitle", "changed");
+        ID3TagForm->close();
+    });
+    EXPECT_EQ(Last.Title, "T") << "each showing starts from the entry's tag";
+    EXPECT_EQ(ReadBytes(A), Audio + TagBytes("T", "A", "B"));
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msIncomplete);
+    EXPECT_EQ(LogLines(), Log);
+}
+
+TEST_F(TagEditorTest, TitleFromFileNameCutsAtTheLastSlashAndDot) {
+    struct TCase {
+        std::string Name;
+        QString Title;
+    };
+    for (const TCase& C : {TCase{"Artist - Song.mp3", "Artist - Song"}, TCase{"a.b.mp3", "a.b"},
+                           TCase{".mp3", ""}, TCase{"AC:DC\\Live.mp3", "AC:DC\\Live"}}) {
+        List({Song(C.Name)});
+        const TSeen Seen = Edit(0, [C] {
+            EditorControl<QToolButton>("btnTitleFromFilename")->click();
+            EXPECT_EQ(EditorControl<QLineEdit>("txtTitle")->text(), C.Title) << C.Name;
+            Press("btnCancel");
+        });
+        EXPECT_TRUE(Seen.Shown);
+        Control<QToolButton>("btnClear")->click();
+    }
+}
+
+TEST_F(TagEditorTest, AFailedSaveShowsTheMessageThenClosesWithOk) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", ""));
+    List({A});
+    TMessageSeen Message;
+    {
+        TWriteProtect Protect(A);
+        Edit(0, [&Message] {
+            Type("txtAlbum", "B");
+            RecordNextMessageBox(Message);
+            Press("btnSave");
+        });
+    }
+    EXPECT_EQ(Message.Caption, "Corvane");
+    EXPECT_EQ(Message.Text.toStdString(), "Error writing to file: Unable to open file \"" + A + "\"");
+    EXPECT_EQ(Message.Buttons.size(), 1);
+    EXPECT_EQ(ID3TagForm->result(), QDialog::Accepted);
+    EXPECT_EQ(ReadBytes(A), Audio + TagBytes("T", "A", ""));
+    EXPECT_EQ(LogLines(), QStringList{"There is no album info available."});
+}
+
+TEST_F(TagEditorTest, NothingOpensWithoutASelectedRow) {
+    auto* View = Control<QListView>("lstMediaNames");
+    QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_FALSE(ID3TagForm->isVisible());
+    List({Song("a.mp3")});
+    View->clearSelection();
+    MainForm->itmID3TagInfoClick();
+    EXPECT_FALSE(ID3TagForm->isVisible());
+}
+
+TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
+    EXPECT_EQ(ID3TagForm->size(), QSize(321, 210));
+    struct TPlace {
+        const char* Name;
+        QRect Rect;
+    };
+    for (const TPlace& P : {TPlace{"txtTitle", {16, 32, 269, 21}},
+                            TPlace{"btnTitleFromFilename", {288, 32, 23, 22}},
+                            TPlace{"txtArtist", {16, 81, 269, 21}},
+                            TPlace{"txtAlbum", {16, 129, 269, 21}},
+                            TPlace{"btnSave", {155, 176, 75, 24}},
+                            TPlace{"btnCancel", {236, 176, 75, 24}}})
+        EXPECT_EQ(EditorControl<QWidget>(P.Name)->geometry(), P.Rect) << P.Name;
+    EXPECT_EQ(EditorControl<QLabel>("lblTitle")->text(), "Title");
+    EXPECT_EQ(EditorControl<QLabel>("lblArtist")->text(), "Artist");
+    EXPECT_EQ(EditorControl<QLabel>("lblAlbum")->text(), "Album");
+    EXPECT_EQ(EditorControl<QLabel>("lblTitle")->buddy(), EditorControl<QWidget>("txtTitle"));
+    EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->toolTip(), "Set song title from filename");
+    EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(EditorControl<QPushButton>("btnSave")->icon().isNull());
+    EXPECT_FALSE(EditorControl<QPushButton>("btnSave")->autoDefault());
+
+    List({Song("a.mp3")});
+    QStringList Order;
+    Edit(0, [&Order] {
+        QWidget* W = QApplication::focusWidget();
+        for (int I = 0; I < 5 && W; ++I) {
+            Order << W->objectName();
+            QTest::keyClick(W, Qt::Key_Tab);
+            W = QApplication::focusWidget();
+        }
+        Press("btnCancel");
+    });
+    EXPECT_EQ(Order, (QStringList{"txtTitle", "btnSave", "txtArtist", "txtAlbum", "btnCancel"}));
+}
