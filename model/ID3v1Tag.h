@@ -28,8 +28,7 @@ inline constexpr std::size_t ID3v1TagSize = sizeof(TID3v1Tag);
 // The field's bytes up to the first zero byte; the whole field when it holds
 // none (a full 30-byte title is not terminated).
 template <std::size_t N> std::string TagFieldToStr(const char (&Field)[N]) {
-    const char* End = std::find(Field, Field + N, '\0');
-    return std::string(Field, End);
+    return std::string(Field, static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
 }
 
 // The first N bytes of Text, zero bytes after a shorter one. A longer text is
@@ -47,10 +46,17 @@ bool IsID3v1Tag(const TID3v1Tag& Tag);
 // and above are letters of some code page and stay.
 std::string_view TrimControlAndBlanks(std::string_view Text);
 
+// The field's text, as TagFieldToStr gives it, without a copy.
+template <std::size_t N> std::string_view TagFieldView(const char (&Field)[N]) {
+    return std::string_view(Field, static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
+}
+
 // Rewrites a text field as its trimmed text followed by zero bytes only.
+// Runs for every field of every file a refresh reads, so it stays in place.
 template <std::size_t N> void TrimTagField(char (&Field)[N]) {
-    const std::string Text = TagFieldToStr(Field);
-    StrToTagField(TrimControlAndBlanks(Text), Field);
+    const std::string_view Text = TrimControlAndBlanks(TagFieldView(Field));
+    std::memmove(Field, Text.data(), Text.size());
+    std::memset(Field + Text.size(), 0, N - Text.size());
 }
 
 // A record of 128 zero bytes.

@@ -24,12 +24,17 @@ constexpr std::string_view IncompleteTexts[] = {
 TTagVerdict JudgeTag(const TID3v1Tag& Tag) {
     if (!IsID3v1Tag(Tag))
         return {msNoTag, "Media file has no tag information"};
-    const std::string Title = TagFieldToStr(Tag.Title);
-    const std::string Artist = TagFieldToStr(Tag.Artist);
-    const std::string Album = TagFieldToStr(Tag.Album);
+    const std::string_view Title = TagFieldView(Tag.Title);
+    const std::string_view Artist = TagFieldView(Tag.Artist);
+    const std::string_view Album = TagFieldView(Tag.Album);
     if (!Title.empty() && !Artist.empty() && !Album.empty())
         return {msComplete, "OK"};
-    if (!TrimControlAndBlanks(Title + Album + Artist).empty()) {
+    // The three texts joined keep something after trimming exactly when one
+    // of them holds a byte above 32.
+    const bool HasText = !TrimControlAndBlanks(Title).empty() ||
+                         !TrimControlAndBlanks(Album).empty() ||
+                         !TrimControlAndBlanks(Artist).empty();
+    if (HasText) {
         const int Missing = (Title.empty() ? 4 : 0) | (Artist.empty() ? 2 : 0) | (Album.empty() ? 1 : 0);
         return {msIncomplete, IncompleteTexts[Missing]};
     }

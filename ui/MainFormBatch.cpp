@@ -27,11 +27,22 @@ void TMainForm::btnRenameClick() {
 void TMainForm::StartProgress(int Count) {
     // A range of 0..0 would turn Qt's bar into a busy indicator.
     ui->pbRenameProgress->setRange(0, std::max(Count, 1));
+    FProgressShown.start();
 }
 
 void TMainForm::StepProgress() {
+    // QProgressBar paints at once on every visible change; over ten thousand
+    // files that costs more than the renames. The value steps every time,
+    // the picture a few dozen times a second.
     QProgressBar* Bar = ui->pbRenameProgress;
+    const bool Paint = FProgressShown.hasExpired(40);
+    if (!Paint)
+        Bar->setUpdatesEnabled(false);
     Bar->setValue(std::min(Bar->value() + 1, Bar->maximum()));
+    if (Paint)
+        FProgressShown.restart();
+    else
+        Bar->setUpdatesEnabled(true);
 }
 
 void TMainForm::RenameFilesFromTags() {

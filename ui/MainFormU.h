@@ -3,6 +3,7 @@
 // The main window: the media list with its commands, the choice of batch
 // operation and name pattern, the progress bar and the log.
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QStringList>
 #include <QWidget>
@@ -77,6 +78,7 @@ private:
     QFileDialog* dlgDirectory = nullptr;
     QIcon ilImages[3];
     TMediaListModel* FMediaModel = nullptr;
+    QElapsedTimer FProgressShown;
 
     QIcon FIconComplete;
     QIcon FIconIncomplete;

@@ -36,7 +36,19 @@ void AnswerFileDialog(const std::vector<std::string>& Paths) {
                 const QString Name = QFile::decodeName(Path.c_str());
                 Quoted << '"' + Name.mid(Name.lastIndexOf('/') + 1) + '"';
             }
-            Dialog->findChild<QLineEdit*>("fileNameEdit")->setText(Quoted.join(' '));
+            // The dialog loads folders in the background and may bring back an
+            // earlier selection meanwhile; type until it shows what we chose.
+            QStringList Expected;
+            for (const auto& Path : Paths)
+                Expected << QFile::decodeName(Path.c_str());
+            auto* Edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
+            for (int Try = 0; Try < 200; ++Try) {
+                Edit->setText(Quoted.join(' '));
+                if (Dialog->selectedFiles() == Expected)
+                    break;
+                QTest::qWait(10);
+            }
+            EXPECT_EQ(Dialog->selectedFiles(), Expected);
         }
         QMetaObject::invokeMethod(Dialog, "accept");
     });

@@ -1,0 +1,166 @@
+// "Rename Files" and "Autoset ID3" on the real window over many files,
+// against bare loops of the same system calls, and kid3-cli on the same
+// jobs when it is installed.
+//
+//   build/bench/batch_bench [files]      (10000 by default)
+
+#include "AppWindows.h"
+#include "BenchSupport.h"
+#include "MainFormU.h"
+#include "MediaInfoList.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Field(const std::string& Text, std::size_t Width) {
+    std::string F = Text;
+    F.resize(Width, '\0');
+    return F;
+}
+
+// Count tagged files "ArtistN-TitleN.mp3" in one folder.
+std::vector<std::string> MakeSongs(const std::string& Root, int Count, const char* Prefix) {
+    std::vector<std::string> Files;
+    const std::string Audio(400, '\xAA');
+    for (int I = 0; I < Count; ++I) {
+        const std::string Artist = "Artist" + std::to_string(I);
+        const std::string Title = "Title" + std::to_string(I);
+        const std::string Path = Root + "/" + Prefix + Artist + "-" + Title + ".mp3";
+        const std::string Bytes = Audio + "TAG" + Field(Title, 30) + Field(Artist, 30) +
+                                  Field("Album", 30) + Field("2001", 4) + Field("", 30) + "\x0c";
+        const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (Fd < 0 || ::write(Fd, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size()))
+            std::abort();
+        ::close(Fd);
+        Files.push_back(Path);
+    }
+    return Files;
+}
+
+void Click(const char* Name) {
+    MainForm->findChild<QAbstractButton*>(Name)->click();
+}
+
+// One 128-byte write over the tag; with Check, first the read of the tag's
+// header that decides between writing over it and appending.
+void BareWrite(const std::string& Path, const char* Tag, bool Check) {
+    const int Fd = ::open(Path.c_str(), (Check ? O_RDWR : O_WRONLY) | O_CLOEXEC);
+    if (Fd < 0)
+        return;
+    struct stat Info;
+    char Header[3];
+    if (::fstat(Fd, &Info) == 0) {
+        if (Check)
+            (void)!::pread(Fd, Header, sizeof Header, Info.st_size - 128);
+        (void)!::pwrite(Fd, Tag, 128, Info.st_size - 128);
+    }
+    ::close(Fd);
+}
+
+double Kid3(const std::string& Dir, const char* Command) {
+    if (std::system("command -v kid3-cli > /dev/null 2>&1") != 0)
+        return -1;
+    const std::string Line = "cd '" + Dir + "' && kid3-cli -c 'select all' -c \"" + Command +
+                             "\" *.mp3 > /dev/null 2>&1";
+    return Seconds([&] { (void)!std::system(Line.c_str()); });
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int Count = ArgCount(Argc, Argv, 10000);
+    QApplication App(Argc, Argv);
+    InitApplication();
+    const std::string Root = BenchRoot("corvane-batch");
+    const std::string Ours = Root + "/ours", Bare = Root + "/bare";
+    ::mkdir(Ours.c_str(), 0755);
+    ::mkdir(Bare.c_str(), 0755);
+    const std::vector<std::string> OurFiles = MakeSongs(Ours, Count, "");
+    std::vector<std::string> BareFiles = MakeSongs(Bare, Count, "");
+
+    CreateWindows();
+    MainForm->show();
+    MainForm->AddFolder(Ours);
+
+    // Rename: our rounds alternate two patterns so that every round renames
+    // every file; the bare loop swaps between two names of its own.
+    int Round = 0;
+    double RenameOurs = 0, RenameBare = 0;
+    const double RenameRatio = MedianRatio(
+        [&] {
+            Click("rbRenameMethod0");
+            Click(Round++ % 2 == 0 ? "rbRenameOption1" : "rbRenameOption0");
+            Click("btnRename");
+        },
+        [&] {
+            for (auto& File : BareFiles) {
+                const std::string To = File.back() == '3' ? File + "x" : File.substr(0, File.size() - 1);
+                ::renameat2(AT_FDCWD, File.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE);
+                File = To;
+            }
+            for (const auto& File : BareFiles)
+                BareRead(File);
+            for (const auto& File : BareFiles)
+                BareRead(File);
+        },
+        7, &RenameOurs, &RenameBare);
+
+    // Autoset: every name fits, every file has a tag to overwrite. The list
+    // is rebuilt afterwards, so the bare loop reads each file again too. Both
+    // work on the same files: a folder's history of renames weighs on every
+    // open in it.
+    std::vector<std::string> Listed;
+    for (int I = 0; I < MainForm->MediaList().Count(); ++I)
+        Listed.push_back(MainForm->MediaList().GetItem(I)->FileName());
+    char Tag[128] = "TAG";
+    auto Autoset = [&] {
+        Click("rbRenameMethod1");
+        Click("btnRename");
+    };
+    auto BareAutoset = [&](bool Check) {
+        for (const auto& File : Listed)
+            BareWrite(File, Tag, Check);
+        for (const auto& File : Listed)
+            BareRead(File);
+    };
+    double SetOurs = 0, SetBare = 0, SetBareChecked = 0;
+    const double SetRatio = MedianRatio(Autoset, [&] { BareAutoset(false); }, 7, &SetOurs, &SetBare);
+    const double SetRatioChecked =
+        MedianRatio(Autoset, [&] { BareAutoset(true); }, 7, nullptr, &SetBareChecked);
+
+    std::printf("files: %d, listed after the runs: %d\n", Count, MainForm->MediaList().Count());
+    std::printf("Rename Files: %.3f s, bare renames + the same 128-byte reads: %.3f s, ratio %.3f "
+                "(limit 1.3)\n",
+                RenameOurs, RenameBare, RenameRatio);
+    std::printf("Autoset ID3: %.3f s, bare 128-byte writes + the rebuild's reads: %.3f s, ratio "
+                "%.3f (limit 1.3)\n",
+                SetOurs, SetBare, SetRatio);
+    std::printf("Autoset ID3 against the same loop with the read that decides write or append: "
+                "%.3f s, ratio %.3f\n",
+                SetBareChecked, SetRatioChecked);
+
+    DestroyWindows();
+    const double Kid3From = Kid3(Ours, "fromtag '%{artist}-%{title}' 1");
+    const double Kid3To = Kid3(Ours, "totag '%{artist}-%{title}' 1");
+    if (Kid3From < 0) {
+        std::printf("kid3-cli: not installed, no comparison\n");
+    } else {
+        std::printf("kid3-cli fromtag: %.2f s (Corvane %.0f x faster); totag: %.2f s (Corvane "
+                    "%.0f x faster); target 50 x\n",
+                    Kid3From, Kid3From / RenameOurs, Kid3To, Kid3To / SetOurs);
+    }
+    std::system(("rm -rf '" + Root + "'").c_str());
+    return 0;
+}
