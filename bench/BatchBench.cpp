@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -84,38 +85,52 @@ int main(int Argc, char** Argv) {
     QApplication App(Argc, Argv);
     InitApplication();
     const std::string Root = BenchRoot("corvane-batch");
-    const std::string Ours = Root + "/ours", Bare = Root + "/bare";
+    const std::string Ours = Root + "/songs";
     ::mkdir(Ours.c_str(), 0755);
-    ::mkdir(Bare.c_str(), 0755);
     const std::vector<std::string> OurFiles = MakeSongs(Ours, Count, "");
-    std::vector<std::string> BareFiles = MakeSongs(Bare, Count, "");
 
     CreateWindows();
     MainForm->show();
     MainForm->AddFolder(Ours);
 
-    // Rename: our rounds alternate two patterns so that every round renames
-    // every file; the bare loop swaps between two names of its own.
-    int Round = 0;
-    double RenameOurs = 0, RenameBare = 0;
-    const double RenameRatio = MedianRatio(
-        [&] {
-            Click("rbRenameMethod0");
-            Click(Round++ % 2 == 0 ? "rbRenameOption1" : "rbRenameOption0");
-            Click("btnRename");
-        },
-        [&] {
-            for (auto& File : BareFiles) {
-                const std::string To = File.back() == '3' ? File + "x" : File.substr(0, File.size() - 1);
-                ::renameat2(AT_FDCWD, File.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE);
-                File = To;
-            }
-            for (const auto& File : BareFiles)
-                BareRead(File);
-            for (const auto& File : BareFiles)
-                BareRead(File);
-        },
-        7, &RenameOurs, &RenameBare);
+    // Rename: both sides work on the same files in the same folder, since a
+    // folder's history of renames weighs on every lookup in it. Each round
+    // our "SongTitle-Artist" pass turns ArtistN-TitleN into TitleN-ArtistN,
+    // and the bare loop turns them back (the list is reloaded untimed).
+    // The bare loop visits the files in the list's order (the folder's
+    // listing order): the order decides how the inode table is walked.
+    std::vector<std::pair<std::string, std::string>> Back;
+    for (int I = 0; I < MainForm->MediaList().Count(); ++I) {
+        const std::string To = MainForm->MediaList().GetItem(I)->FileName();
+        const std::string Name = To.substr(Ours.size() + 1, To.size() - Ours.size() - 5);
+        const std::size_t Dash = Name.find('-');
+        Back.emplace_back(Ours + "/" + Name.substr(Dash + 1) + "-" + Name.substr(0, Dash) + ".mp3",
+                          To);
+    }
+    Click("rbRenameMethod0");
+    Click("rbRenameOption1");
+    std::vector<double> RenameRatios, OurTimes, BareTimes;
+    for (int Round = 0; Round < 7; ++Round) {
+        const double S = Seconds([&] { Click("btnRename"); });
+        const double B = Seconds([&] {
+            for (const auto& [From, To] : Back)
+                ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE);
+            for (const auto& Pair : Back)
+                BareRead(Pair.second);
+            for (const auto& Pair : Back)
+                BareRead(Pair.second);
+        });
+        MainForm->AddFolder(Ours);
+        RenameRatios.push_back(S / B);
+        OurTimes.push_back(S);
+        BareTimes.push_back(B);
+    }
+    auto Median = [](std::vector<double> V) {
+        std::sort(V.begin(), V.end());
+        return V[V.size() / 2];
+    };
+    const double RenameRatio = Median(RenameRatios);
+    const double RenameOurs = Median(OurTimes), RenameBare = Median(BareTimes);
 
     // Autoset: every name fits, every file has a tag to overwrite. The list
     // is rebuilt afterwards, so the bare loop reads each file again too. Both
@@ -142,7 +157,7 @@ int main(int Argc, char** Argv) {
 
     std::printf("files: %d, listed after the runs: %d\n", Count, MainForm->MediaList().Count());
     std::printf("Rename Files: %.3f s, bare renames + the same 128-byte reads: %.3f s, ratio %.3f "
-                "(limit 1.3)\n",
+                "(median of 7 rounds, limit 1.3)\n",
                 RenameOurs, RenameBare, RenameRatio);
     std::printf("Autoset ID3: %.3f s, bare 128-byte writes + the rebuild's reads: %.3f s, ratio "
                 "%.3f (limit 1.3)\n",

@@ -3,6 +3,7 @@
 // The media model: the ID3v1 record and its file access, the media entry and
 // the media list. Plain C++ and POSIX; no user interface.
 
+#include "BatchJournal.h"
 #include "CorvaneError.h"
 #include "FolderSearch.h"
 #include "ID3v1Tag.h"

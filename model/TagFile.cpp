@@ -19,18 +19,12 @@ namespace {
     ThrowWriteError("Unable to write to file \"" + FileName + "\": " + SystemErrorText(Error));
 }
 
-void StampHeader(TID3v1Tag& Tag) {
-    Tag.Header[0] = 'T';
-    Tag.Header[1] = 'A';
-    Tag.Header[2] = 'G';
-}
-
 void OverwriteLastRecord(TFileHandle& File, const std::string& FileName, TID3v1Tag Tag) {
     // A file shorter than a tag cannot end in one; writing at offset 0 would
     // grow it into a file that is all tag and no audio.
     if (File.Size() < static_cast<std::int64_t>(ID3v1TagSize))
         ThrowWriteError("File \"" + FileName + "\" is too short to hold a tag");
-    StampHeader(Tag);
+    Tag = StampedID3v1Tag(Tag);
     if (!File.WriteAllAt(&Tag, ID3v1TagSize, File.Size() - ID3v1TagSize))
         ThrowSystemError(FileName, errno);
     if (!File.Close())
@@ -39,7 +33,7 @@ void OverwriteLastRecord(TFileHandle& File, const std::string& FileName, TID3v1T
 
 void AppendRecord(TFileHandle& File, const std::string& FileName, TID3v1Tag Tag) {
     const std::int64_t OldSize = File.Size();
-    StampHeader(Tag);
+    Tag = StampedID3v1Tag(Tag);
     if (!File.WriteAllAt(&Tag, ID3v1TagSize, OldSize)) {
         const int Error = errno;
         File.Truncate(OldSize);
@@ -50,6 +44,13 @@ void AppendRecord(TFileHandle& File, const std::string& FileName, TID3v1Tag Tag)
 }
 
 } // namespace
+
+TID3v1Tag StampedID3v1Tag(TID3v1Tag Tag) {
+    Tag.Header[0] = 'T';
+    Tag.Header[1] = 'A';
+    Tag.Header[2] = 'G';
+    return Tag;
+}
 
 void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag) {
     TID3v1Tag Work = EmptyID3v1Tag();
@@ -82,18 +83,20 @@ void AppendID3v1Tag(const std::string& FileName, TID3v1Tag Tag) {
     AppendRecord(File, FileName, Tag);
 }
 
-TTagWrite SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag) {
+TTagSave SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag) {
     TFileHandle File;
     if (!File.OpenForReadingAndWriting(FileName))
         ThrowOpenError(FileName);
-    TID3v1Tag Last = EmptyID3v1Tag();
+    TTagSave Save{TTagWrite::Appended, File.Size(), EmptyID3v1Tag()};
     if (File.Size() >= static_cast<std::int64_t>(ID3v1TagSize) &&
-        File.ReadAt(&Last, sizeof Last.Header, File.Size() - ID3v1TagSize) < 0)
+        File.ReadAt(&Save.Replaced, ID3v1TagSize, File.Size() - ID3v1TagSize) < 0)
         ThrowSystemError(FileName, errno);
-    if (IsID3v1Tag(Last)) {
+    if (IsID3v1Tag(Save.Replaced)) {
+        Save.Kind = TTagWrite::Overwritten;
         OverwriteLastRecord(File, FileName, Tag);
-        return TTagWrite::Overwritten;
+    } else {
+        Save.Replaced = EmptyID3v1Tag();
+        AppendRecord(File, FileName, Tag);
     }
-    AppendRecord(File, FileName, Tag);
-    return TTagWrite::Appended;
+    return Save;
 }

@@ -4,6 +4,7 @@
 
 #include "ID3v1Tag.h"
 
+#include <cstdint>
 #include <string>
 
 // Fills Tag from the file's last 128 bytes (from its start when it is shorter)
@@ -22,8 +23,18 @@ void AppendID3v1Tag(const std::string& FileName, TID3v1Tag Tag);
 
 enum class TTagWrite { Overwritten, Appended };
 
+// What a save did, enough to take it back.
+struct TTagSave {
+    TTagWrite Kind;
+    std::int64_t OldSize;
+    TID3v1Tag Replaced; // the record written over; zero bytes after an append
+};
+
 // Writes Tag over the file's tag when the file ends in one at this moment,
 // and appends it otherwise. A copy of the record read earlier may be stale
 // (another program tagged the file since) or never read (".wma"), so the
 // file itself decides; saving twice never stacks a second tag.
-TTagWrite SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag);
+TTagSave SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag);
+
+// The record as the write operations put it on disk: header set to "TAG".
+TID3v1Tag StampedID3v1Tag(TID3v1Tag Tag);

@@ -11,6 +11,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// Runs Work when the scope ends, also when an error leaves it.
+template <class F> struct TAtScopeEnd {
+    F Work;
+    ~TAtScopeEnd() { Work(); }
+};
+template <class F> TAtScopeEnd(F) -> TAtScopeEnd<F>;
+
+} // namespace
+
 void TMainForm::btnRenameClick() {
     switch (RenameMethodIndex()) {
     case 0:
@@ -52,6 +63,9 @@ void TMainForm::RenameFilesFromTags() {
         return;
     }
     AddLogLine("Rename process started...");
+    FJournal.Begin(ListedPaths());
+    // Whatever happens below, Undo offers exactly what reached the disk.
+    const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
     std::vector<std::string> NewPaths;
     StartProgress(FMediaList->Count());
     ui->pbRenameProgress->setValue(0);
@@ -68,7 +82,11 @@ void TMainForm::RenameFilesFromTags() {
                 BuildRenamedPath(Entry->FileName(), BuildBaseName(Entry->Tag(), Pattern));
             // A file that already carries its name has nothing to do; asking the
             // file system would only report the name as taken.
-            if (NewPath == Entry->FileName() || RenameNoReplace(Entry->FileName(), NewPath)) {
+            if (NewPath == Entry->FileName()) {
+                NewPaths.push_back(NewPath);
+                ++Renamed;
+            } else if (RenameNoReplace(Entry->FileName(), NewPath)) {
+                FJournal.AddRename(Entry->FileName(), NewPath, Entry->Tag());
                 NewPaths.push_back(NewPath);
                 ++Renamed;
             } else {
@@ -89,6 +107,8 @@ void TMainForm::RenameFilesFromTags() {
 void TMainForm::SetTagsFromFileNames() {
     int Processed = 0;
     int Failed = 0;
+    FJournal.Begin(ListedPaths());
+    const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
     StartProgress(FMediaList->Count());
     const int Pattern = RenameOptionIndex();
     const int Count = FMediaList->Count();
@@ -97,7 +117,7 @@ void TMainForm::SetTagsFromFileNames() {
         TID3v1Tag Tag = Entry->Tag();
         if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(Entry->DisplayName())), Pattern)) {
             ++Processed;
-            SaveID3v1Tag(Entry->FileName(), Tag);
+            FJournal.AddTagSave(Entry->FileName(), SaveID3v1Tag(Entry->FileName(), Tag), Tag);
         } else {
             ++Failed;
         }

@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QShortcut>
 #include <QUrl>
 
 TMainForm* MainForm = nullptr;
@@ -66,6 +67,7 @@ void TMainForm::FormCreate() {
     ui->btnDeleteSelected->setIcon(QIcon(":/icons/list-remove.svg"));
     ui->btnAddFolder->setIcon(QIcon(":/icons/folder-search.svg"));
     ui->btnClear->setIcon(QIcon(":/icons/list-clear.svg"));
+    ui->btnUndo->setIcon(QIcon(":/icons/edit-undo.svg"));
     ui->btnRename->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->btnAbout->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
@@ -133,6 +135,9 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnAbout, &QPushButton::clicked, &TMainForm::btnAboutClick);
     Bind(ui->btnCancel, &QPushButton::clicked, &TMainForm::btnCancelClick);
     Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
+    Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
+    auto* UndoKey = new QShortcut(QKeySequence::Undo, this);
+    Bind(UndoKey, &QShortcut::activated, &TMainForm::btnUndoClick);
     Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "BatchJournal.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +49,7 @@ public slots:
     void btnCancelClick();
     void rgRenameMethodClick();
     void btnRenameClick();
+    void btnUndoClick();
     void lstMediaNamesSelectionChange();
     void lstMediaNamesDblClick();
     void itmID3TagInfoClick();
@@ -72,6 +75,8 @@ private:
     void AddLogLine(const QString& Line);
     void StartProgress(int Count);
     void StepProgress();
+    std::vector<std::string> ListedPaths() const;
+    void ShowUndoState();
 
     std::unique_ptr<Ui::TMainForm> ui;
     QFileDialog* dlgOpenFiles = nullptr;
@@ -84,6 +89,8 @@ private:
     QIcon FIconIncomplete;
     QIcon FIconNoTag;
     std::unique_ptr<TMediaInfoList> FMediaList;
+    // What the last batch changed, for Undo; lives for the run only.
+    TBatchJournal FJournal;
 };
 
 extern TMainForm* MainForm;

@@ -188,13 +188,13 @@ TEST_F(TagFileTest, NamesThatAreNotUtf8AreReadAndWrittenLikeAnyOther) {
 
 TEST_F(TagFileTest, SaveOverwritesATagThatIsThereAndAppendsOtherwise) {
     WriteBytes(Song, Audio);
-    EXPECT_EQ(SaveID3v1Tag(Song, RecordFrom(TagBytes("1", "A", "B"))), TTagWrite::Appended);
-    EXPECT_EQ(SaveID3v1Tag(Song, RecordFrom(TagBytes("2", "A", "B"))), TTagWrite::Overwritten);
+    EXPECT_EQ(SaveID3v1Tag(Song, RecordFrom(TagBytes("1", "A", "B"))).Kind, TTagWrite::Appended);
+    EXPECT_EQ(SaveID3v1Tag(Song, RecordFrom(TagBytes("2", "A", "B"))).Kind, TTagWrite::Overwritten);
     EXPECT_EQ(ReadBytes(Song), Audio + TagBytes("2", "A", "B"));
 
     // A short file that starts with "TAG" does not end in a tag.
     const std::string Short = "TAG" + std::string(47, 'q');
     WriteBytes(Song, Short);
-    EXPECT_EQ(SaveID3v1Tag(Song, EmptyID3v1Tag()), TTagWrite::Appended);
+    EXPECT_EQ(SaveID3v1Tag(Song, EmptyID3v1Tag()).Kind, TTagWrite::Appended);
     EXPECT_EQ(ReadBytes(Song), Short + "TAG" + std::string(125, '\0'));
 }

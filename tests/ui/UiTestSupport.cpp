@@ -34,7 +34,9 @@ void AnswerFileDialog(const std::vector<std::string>& Paths) {
             QStringList Quoted;
             for (const auto& Path : Paths) {
                 const QString Name = QFile::decodeName(Path.c_str());
-                Quoted << '"' + Name.mid(Name.lastIndexOf('/') + 1) + '"';
+                const QString Base = Name.mid(Name.lastIndexOf('/') + 1);
+                // Quotes mark several names; a single one is typed bare.
+                Quoted << (Paths.size() > 1 ? '"' + Base + '"' : Base);
             }
             // The dialog loads folders in the background and may bring back an
             // earlier selection meanwhile; type until it shows what we chose.
