@@ -13,7 +13,6 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
-#include <QShortcut>
 #include <QUrl>
 
 TMainForm* MainForm = nullptr;
@@ -47,6 +46,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
     move(328, 194);
     FormCreate();
     ConnectHandlers();
+    CreateShortcuts();
+    NameControlsForScreenReaders();
 }
 
 TMainForm::~TMainForm() {
@@ -136,8 +137,6 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnCancel, &QPushButton::clicked, &TMainForm::btnCancelClick);
     Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
-    auto* UndoKey = new QShortcut(QKeySequence::Undo, this);
-    Bind(UndoKey, &QShortcut::activated, &TMainForm::btnUndoClick);
     Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);

@@ -62,6 +62,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void ConnectHandlers();
+    void CreateShortcuts();
+    void NameControlsForScreenReaders();
 
     void RefreshMediaList();
     void RenameFilesFromTags();

@@ -17,10 +17,21 @@ int TMediaListModel::rowCount(const QModelIndex& Parent) const {
 }
 
 QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
-    if (Role != Qt::DisplayRole && Role != Qt::AccessibleTextRole)
-        return {};
     // The list may be changed in the middle of a batch before the rows are
     // reset; a row past its end shows nothing rather than another entry.
     const TMediaInfo* Entry = Index.row() < FRows ? FList.GetItem(Index.row()) : nullptr;
-    return Entry ? BytesToDisplay(Entry->DisplayName()) : QString();
+    if (!Entry)
+        return {};
+    switch (Role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return BytesToDisplay(Entry->DisplayName());
+    case Qt::AccessibleDescriptionRole:
+        // The picture says it to the eye; this says it to a screen reader.
+        return Entry->Status() == msComplete     ? QStringLiteral("tag complete")
+               : Entry->Status() == msIncomplete ? QStringLiteral("tag incomplete")
+                                                 : QStringLiteral("no tag");
+    default:
+        return {};
+    }
 }
