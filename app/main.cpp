@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication App(argc, argv);
     InitApplication();
+    // Ties the running program to its installed desktop entry and icon.
+    QGuiApplication::setDesktopFileName("org.corvane.Corvane");
     CreateWindows();
     MainForm->show();
     const int Result = App.exec();
