@@ -39,6 +39,10 @@ PREFIX ?= /usr/local
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Retakes docs/main-window.png and docs/tag-editor.png from the real program.
+screenshots: build
+	scripts/take-screenshots $(BUILD) docs
+
 bench: build
 	scripts/run-benchmarks $(BUILD)
 

@@ -20,6 +20,9 @@ TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagF
     ui->btnSave->setIcon(QIcon(":/icons/document-save.svg"));
     ui->btnTitleFromFilename->setIcon(QIcon(":/icons/magic-wand.svg"));
     ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    // The labels' sizes are those of their texts in the font at hand.
+    for (QLabel* Label : {ui->lblTitle, ui->lblArtist, ui->lblAlbum})
+        Label->adjustSize();
 
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         // The result is OK before the save runs, and stays OK if it fails.

@@ -1,0 +1,42 @@
+// The pictures in docs/ must show the window as it is: same size, and the
+// rows' colours where the live window draws its rows.
+
+#include "UiTestSupport.h"
+
+#include <QImage>
+#include <QListView>
+
+namespace {
+
+QImage Picture(const char* Name) {
+    return QImage(QString(CORVANE_DOCS_DIR) + "/" + Name).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, TheMainWindowScreenshotMatchesTheLayout) {
+    const QImage Shot = Picture("main-window.png");
+    ASSERT_FALSE(Shot.isNull()) << "docs/main-window.png is missing; run scripts/take-screenshots";
+    EXPECT_EQ(Shot.size(), MainForm->size());
+
+    // The picture shows five rows, the first selected.
+    auto* List = Control<QListView>("lstMediaNames");
+    const QPoint Origin = List->viewport()->mapTo(MainForm, QPoint(0, 0));
+    const int X = Origin.x() + List->viewport()->width() - 3;
+    const int H = std::max(16, List->fontMetrics().height());
+    EXPECT_EQ(QColor(Shot.pixel(X, Origin.y())), QColor(245, 255, 255)) << "gradient's top line";
+    EXPECT_EQ(QColor(Shot.pixel(X, Origin.y() + H - 1)),
+              QColor(245 + (166 - 245) * (H - 1) / H, 255 + (202 - 255) * (H - 1) / H,
+                     255 + (240 - 255) * (H - 1) / H))
+        << "gradient's bottom line";
+    for (int Row = 1; Row < 5; ++Row) {
+        const QColor Expected = Row % 2 ? QColor(255, 255, 255) : QColor(249, 249, 249);
+        EXPECT_EQ(QColor(Shot.pixel(X, Origin.y() + Row * H + H / 2)), Expected) << "row " << Row;
+    }
+}
+
+TEST_F(MainWindowTest, TheTagEditorScreenshotMatchesItsSize) {
+    const QImage Shot = Picture("tag-editor.png");
+    ASSERT_FALSE(Shot.isNull()) << "docs/tag-editor.png is missing; run scripts/take-screenshots";
+    EXPECT_EQ(Shot.size(), ID3TagForm->size());
+}
