@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -125,10 +124,6 @@ int main(int Argc, char** Argv) {
         OurTimes.push_back(S);
         BareTimes.push_back(B);
     }
-    auto Median = [](std::vector<double> V) {
-        std::sort(V.begin(), V.end());
-        return V[V.size() / 2];
-    };
     const double RenameRatio = Median(RenameRatios);
     const double RenameOurs = Median(OurTimes), RenameBare = Median(BareTimes);
 

@@ -79,6 +79,11 @@ double Seconds(const std::function<void()>& Work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
+double Median(std::vector<double> Values) {
+    std::sort(Values.begin(), Values.end());
+    return Values[Values.size() / 2];
+}
+
 double MedianRatio(const std::function<void()>& Subject, const std::function<void()>& Baseline,
                    int Rounds, double* SubjectSeconds, double* BaselineSeconds) {
     std::vector<double> Ratios, Subjects, Baselines;
@@ -96,10 +101,6 @@ double MedianRatio(const std::function<void()>& Subject, const std::function<voi
         Subjects.push_back(S);
         Baselines.push_back(B);
     }
-    auto Median = [](std::vector<double> V) {
-        std::sort(V.begin(), V.end());
-        return V[V.size() / 2];
-    };
     if (SubjectSeconds)
         *SubjectSeconds = Median(Subjects);
     if (BaselineSeconds)

@@ -22,6 +22,8 @@ void RemoveCorpus(const TCorpus& Corpus);
 
 double Seconds(const std::function<void()>& Work);
 
+double Median(std::vector<double> Values);
+
 // Runs Subject and Baseline alternately Rounds times and returns the median
 // of the per-round ratios Subject / Baseline.
 double MedianRatio(const std::function<void()>& Subject, const std::function<void()>& Baseline,

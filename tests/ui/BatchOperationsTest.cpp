@@ -45,12 +45,6 @@ protected:
         Control<QRadioButton>(("rbRenameOption" + std::to_string(Pattern)).c_str())->click();
         Control<QPushButton>("btnRename")->click();
     }
-    Strings Listed() {
-        Strings Result;
-        for (int I = 0; I < MainForm->MediaList().Count(); ++I)
-            Result.push_back(MainForm->MediaList().GetItem(I)->FileName());
-        return Result;
-    }
     Strings FilesOnDisk() {
         Strings Names;
         DIR* D = ::opendir(Dir.Path().c_str());
@@ -92,7 +86,7 @@ TEST_F(BatchTest, RenameFilesRenamesByThePatternAndListsTheNewPaths) {
     List({A, B, C});
     Run(0, 0);
     EXPECT_EQ(FilesOnDisk(), (Strings{"-Other.MP3", "Band-Song.mp3", "three.mp3"}));
-    EXPECT_EQ(Listed(), (Strings{Dir / "Band-Song.mp3", Dir / "-Other.MP3"}));
+    EXPECT_EQ(ListedPaths(), (Strings{Dir / "Band-Song.mp3", Dir / "-Other.MP3"}));
     EXPECT_EQ(LogLines(), (QStringList{"OK", "2 files renamed", "1 files could not be renamed"}));
     EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->maximum(), 3);
     EXPECT_EQ(ProgressSeen, (std::vector<int>{1, 2, 3, 0}));
@@ -107,14 +101,14 @@ TEST_F(BatchTest, EveryPatternRenamesAndTheListFollows) {
     for (int Pattern = 0; Pattern < 5; ++Pattern) {
         Run(0, Pattern);
         EXPECT_EQ(FilesOnDisk(), Strings{Expected[Pattern]});
-        EXPECT_EQ(Listed(), Strings{Dir / Expected[Pattern]});
+        EXPECT_EQ(ListedPaths(), Strings{Dir / Expected[Pattern]});
     }
 }
 
 TEST_F(BatchTest, WhenNothingHasATagTheListEmptiesAndTheLogCounts) {
     List({Song("a.mp3"), Song("b.mp3", TagBytes(" ", "", ""))});
     Run(0, 0);
-    EXPECT_TRUE(Listed().empty());
+    EXPECT_TRUE(ListedPaths().empty());
     EXPECT_EQ(LogLines(), (QStringList{"Rename process started...", "0 files renamed",
                                        "2 files could not be renamed"}));
     EXPECT_EQ(FilesOnDisk(), (Strings{"a.mp3", "b.mp3"}));
@@ -134,7 +128,7 @@ TEST_F(BatchTest, NoFileIsEverReplacedOrMovedOut) {
     EXPECT_EQ(ReadBytes(Dir / "A-T.mp3"), Audio + Tagged) << "the first in list order wins";
     EXPECT_EQ(ReadBytes(Dir / "2.mp3"), "different audio" + Tagged);
     EXPECT_EQ(ReadBytes(Dir / "ta-ken.mp3"), "someone else's file");
-    EXPECT_EQ(Listed(), (Strings{Dir / "A-T.mp3", Dir / "AC_DC-.._.._x.mp3"}));
+    EXPECT_EQ(ListedPaths(), (Strings{Dir / "A-T.mp3", Dir / "AC_DC-.._.._x.mp3"}));
     EXPECT_EQ(LogLines().mid(1), (QStringList{"2 files renamed", "2 files could not be renamed"}));
 }
 
@@ -142,7 +136,7 @@ TEST_F(BatchTest, AFileThatAlreadyHasItsNameCountsAsRenamed) {
     const std::string A = Song("A-T.mp3", TagBytes("T", "A", "B"));
     List({A});
     Run(0, 0);
-    EXPECT_EQ(Listed(), Strings{A});
+    EXPECT_EQ(ListedPaths(), Strings{A});
     EXPECT_EQ(LogLines(), (QStringList{"OK", "1 files renamed"}));
 }
 

@@ -18,23 +18,12 @@ namespace {
 class KeyboardTest : public MainWindowTest {
 protected:
     TTempDir Dir;
-    void SetUp() override {
-        MainWindowTest::SetUp();
-        MainForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
-    }
     std::string Song(const std::string& Name, const std::string& Tail = "") {
         WriteBytes(Dir / Name, std::string(200, '\x11') + Tail);
         return Dir / Name;
     }
-    // Shortcuts go to the active window; offscreen, a closed dialog does not
-    // hand the activation back as a window manager would.
-    static void Activate() {
-        MainForm->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
-    }
     static void Press(QKeySequence Keys) {
-        Activate();
+        GiveFocus(MainForm);
         QTest::keySequence(MainForm, Keys);
     }
 };
@@ -75,8 +64,7 @@ TEST_F(KeyboardTest, ReturnAndF2OnTheListOpenTheTagEditor) {
     Press(QKeySequence("Ctrl+O"));
     auto* List = Control<QListView>("lstMediaNames");
     for (const int K : {int(Qt::Key_Return), int(Qt::Key_F2)}) {
-        Activate();
-        List->setFocus();
+        GiveFocus(List);
         bool Opened = false;
         WhenModalShown([&Opened](QWidget* Modal) {
             Opened = Modal == ID3TagForm;

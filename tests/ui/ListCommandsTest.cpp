@@ -29,12 +29,6 @@ protected:
     }
     void Click(const char* Name) { Control<QToolButton>(Name)->click(); }
 
-    std::vector<std::string> Paths() {
-        std::vector<std::string> Result;
-        for (int I = 0; I < MainForm->MediaList().Count(); ++I)
-            Result.push_back(MainForm->MediaList().GetItem(I)->FileName());
-        return Result;
-    }
 
     void Drop(const QList<QByteArray>& EncodedUrls) {
         auto* Data = new QMimeData;
@@ -62,14 +56,14 @@ TEST_F(ListCommandsTest, AddFilesAppendsInOrderAndListsAFileTwice) {
     const std::string B = Song("b.mp3", TagBytes("T", "", ""));
     AnswerFileDialog({A, B});
     Click("btnAddFiles");
-    EXPECT_EQ(Paths(), (std::vector<std::string>{A, B}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, B}));
     EXPECT_EQ(RowTexts(), (QStringList{"a.mp3", "b.mp3"}));
     EXPECT_EQ(SelectedRow(), 0);
     EXPECT_EQ(LogLines(), QStringList{"OK"});
 
     AnswerFileDialog({A});
     Click("btnAddFiles");
-    EXPECT_EQ(Paths(), (std::vector<std::string>{A, B, A}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, B, A}));
 }
 
 TEST_F(ListCommandsTest, ACancelledOpenDialogStillRebuildsAndSelectsRowZero) {
@@ -85,7 +79,7 @@ TEST_F(ListCommandsTest, ACancelledOpenDialogStillRebuildsAndSelectsRowZero) {
 
     CancelNextDialog();
     Click("btnAddFiles");
-    EXPECT_EQ(Paths(), (std::vector<std::string>{A, B}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, B}));
     EXPECT_EQ(SelectedRow(), 0);
     EXPECT_EQ(LogLines(), QStringList{"OK"});
 }
@@ -105,7 +99,7 @@ TEST_F(ListCommandsTest, AddFolderReplacesTheListWithTheFoldersMp3FilesInSearchO
 
     AnswerFileDialog({Dir / "music"});
     Click("btnAddFolder");
-    std::vector<std::string> Found = Paths();
+    std::vector<std::string> Found = ListedPaths();
     ASSERT_EQ(Found.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(Found.begin(), Found.begin() + 2) ==
                       (std::vector<std::string>{Dir / "music/a.mp3", Dir / "music/B.MP3"}) ||
@@ -116,7 +110,7 @@ TEST_F(ListCommandsTest, AddFolderReplacesTheListWithTheFoldersMp3FilesInSearchO
     std::sort(Found.begin() + 2, Found.end());
     EXPECT_EQ(Found[2], Dir / "music/sub/d.mp3");
     EXPECT_EQ(Found[3], Dir / "music/sub/x.mp3");
-    const TMediaInfo* Fifo = MainForm->MediaList().GetItem(Paths()[2] == Found[3] ? 2 : 3);
+    const TMediaInfo* Fifo = MainForm->MediaList().GetItem(ListedPaths()[2] == Found[3] ? 2 : 3);
     EXPECT_EQ(Fifo->Status(), msNoTag);
     EXPECT_EQ(SelectedRow(), 0);
 }
@@ -129,11 +123,11 @@ TEST_F(ListCommandsTest, AFolderWithoutMp3FilesEmptiesTheListAndCancelChangesNot
 
     CancelNextDialog();
     Click("btnAddFolder");
-    EXPECT_EQ(Paths(), std::vector<std::string>{A});
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{A});
 
     AnswerFileDialog({Dir / "empty"});
     Click("btnAddFolder");
-    EXPECT_TRUE(Paths().empty());
+    EXPECT_TRUE(ListedPaths().empty());
     EXPECT_TRUE(RowTexts().isEmpty());
 }
 
@@ -145,18 +139,18 @@ TEST_F(ListCommandsTest, ADropReplacesTheListWithTheDroppedMp3FilesOnly) {
     const std::string Y = Song("y.wma");
     ASSERT_EQ(::mkdir((Dir / "folder").c_str(), 0755), 0);
     Drop({FileUrl(X), FileUrl(Y), FileUrl(Dir / "folder")});
-    EXPECT_EQ(Paths(), std::vector<std::string>{X});
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{X});
     EXPECT_EQ(SelectedRow(), 0);
 
     Drop({FileUrl(Y)});
-    EXPECT_TRUE(Paths().empty());
+    EXPECT_TRUE(ListedPaths().empty());
 }
 
 TEST_F(ListCommandsTest, ADroppedNameKeepsItsExactBytes) {
     const std::string Odd = Song("Caf\xE9 100% a b.mp3", TagBytes("T", "A", "B"));
     const std::string Utf8 = Song("\xC3\xA9t\xC3\xA9.mp3");
     Drop({FileUrl(Odd), FileUrl(Utf8)});
-    EXPECT_EQ(Paths(), (std::vector<std::string>{Odd, Utf8}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{Odd, Utf8}));
     EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msComplete);
     EXPECT_EQ(RowTexts(), (QStringList{QString::fromLatin1("Caf\xE9 100% a b.mp3"),
                                        QString::fromUtf8("\xC3\xA9t\xC3\xA9.mp3")}));
@@ -168,12 +162,12 @@ TEST_F(ListCommandsTest, RemoveSelectedTakesOutThatEntryAndSelectsRowZero) {
     Click("btnAddFiles");
     SelectRow(1);
     Click("btnDeleteSelected");
-    EXPECT_EQ(Paths(), (std::vector<std::string>{A, C}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, C}));
     EXPECT_EQ(SelectedRow(), 0);
 
     Control<QListView>("lstMediaNames")->clearSelection();
     Click("btnDeleteSelected");
-    EXPECT_EQ(Paths(), (std::vector<std::string>{A, C}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, C}));
 }
 
 TEST_F(ListCommandsTest, RemovingTheLastEntryKeepsItsStatusInTheLog) {

@@ -282,6 +282,7 @@ TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
     List({Song("a.mp3")});
     QStringList Order;
     Edit(0, [&Order] {
+        GiveFocus(EditorControl<QWidget>("txtTitle"));
         QWidget* W = QApplication::focusWidget();
         for (int I = 0; I < 5 && W; ++I) {
             Order << W->objectName();

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "MediaInfoList.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -45,6 +47,9 @@ void AnswerFileDialog(const std::vector<std::string>& Paths) {
                 Expected << QFile::decodeName(Path.c_str());
             auto* Edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
             for (int Try = 0; Try < 200; ++Try) {
+                // The view's selection wins over the typed names; retyping
+                // makes the dialog select what was typed once it is loaded.
+                Edit->clear();
                 Edit->setText(Quoted.join(' '));
                 if (Dialog->selectedFiles() == Expected)
                     break;
@@ -73,12 +78,32 @@ void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress) {
     });
 }
 
+void GiveFocus(QWidget* W) {
+    auto Ready = [W] {
+        return W->window()->isActiveWindow() && (W->isWindow() || W->hasFocus());
+    };
+    for (int Try = 0; Try < 200 && !Ready(); ++Try) {
+        W->window()->activateWindow();
+        if (!W->isWindow())
+            W->setFocus();
+        QTest::qWait(10);
+    }
+    EXPECT_TRUE(Ready()) << "cannot give the keyboard to " << W->objectName().toStdString();
+}
+
 QStringList LogLines() {
     QStringList Lines;
     auto* Log = Control<QListWidget>("lstLog");
     for (int I = 0; I < Log->count(); ++I)
         Lines << Log->item(I)->text();
     return Lines;
+}
+
+std::vector<std::string> ListedPaths() {
+    std::vector<std::string> Paths;
+    for (int I = 0; I < MainForm->MediaList().Count(); ++I)
+        Paths.push_back(MainForm->MediaList().GetItem(I)->FileName());
+    return Paths;
 }
 
 QStringList RowTexts() {

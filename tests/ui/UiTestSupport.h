@@ -53,7 +53,13 @@ struct TMessageSeen {
 };
 void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress = 0);
 
+// Makes W's window the active one and gives W the keyboard, as a click
+// would; offscreen, a closed dialog does not hand activation back at once.
+void GiveFocus(QWidget* W);
+
 QStringList LogLines();
+// The paths of the media list's entries, in list order.
+std::vector<std::string> ListedPaths();
 QStringList RowTexts();
 int SelectedRow();
 void SelectRow(int Row);

@@ -44,12 +44,6 @@ protected:
         AnswerFileDialog({Dir.Path()});
         Control<QToolButton>("btnAddFolder")->click();
     }
-    std::vector<std::string> Listed() {
-        std::vector<std::string> Result;
-        for (int I = 0; I < MainForm->MediaList().Count(); ++I)
-            Result.push_back(MainForm->MediaList().GetItem(I)->FileName());
-        return Result;
-    }
     void Run(int Method, int Pattern) {
         Control<QRadioButton>(Method ? "rbRenameMethod1" : "rbRenameMethod0")->click();
         Control<QRadioButton>(("rbRenameOption" + std::to_string(Pattern)).c_str())->click();
@@ -79,12 +73,12 @@ TEST_F(UndoTest, RenamesByEveryPatternAreTakenBackByteForByte) {
     const TFolder Before = Snapshot();
     for (int Pattern = 0; Pattern < 5; ++Pattern) {
         ListFolder();
-        const std::vector<std::string> ListBefore = Listed();
+        const std::vector<std::string> ListBefore = ListedPaths();
         Run(0, Pattern);
         ASSERT_FALSE(Snapshot() == Before) << "pattern " << Pattern << " renamed nothing";
         Undo()->click();
         EXPECT_TRUE(Snapshot() == Before) << "pattern " << Pattern;
-        EXPECT_EQ(Listed(), ListBefore);
+        EXPECT_EQ(ListedPaths(), ListBefore);
         EXPECT_EQ(LogLines().last(), "43 changes undone");
         EXPECT_EQ(SelectedRow(), 0);
     }
@@ -96,8 +90,7 @@ TEST_F(UndoTest, AutosetIsTakenBackByteForByteWithCtrlZ) {
     ListFolder();
     Run(1, 0);
     ASSERT_FALSE(Snapshot() == Before);
-    MainForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm));
+    GiveFocus(MainForm);
     QTest::keyClick(MainForm, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(Snapshot() == Before);
     EXPECT_EQ(LogLines().last(), "20 changes undone");
@@ -135,13 +128,13 @@ TEST_F(UndoTest, ClearingTheListKeepsTheUndoAndANewBatchReplacesIt) {
     MakeSongs(3);
     const TFolder Before = Snapshot();
     ListFolder();
-    const std::vector<std::string> ListBefore = Listed();
+    const std::vector<std::string> ListBefore = ListedPaths();
     Run(0, 0);
     Control<QToolButton>("btnClear")->click();
     EXPECT_TRUE(Undo()->isEnabled());
     Undo()->click();
     EXPECT_TRUE(Snapshot() == Before);
-    EXPECT_EQ(Listed(), ListBefore);
+    EXPECT_EQ(ListedPaths(), ListBefore);
 
     Run(0, 2);
     const TFolder AfterFirst = Snapshot();
