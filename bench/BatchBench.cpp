@@ -71,8 +71,10 @@ void BareWrite(const std::string& Path, const char* Tag, bool Check) {
 double Kid3(const std::string& Dir, const char* Command) {
     if (std::system("command -v kid3-cli > /dev/null 2>&1") != 0)
         return -1;
-    const std::string Line = "cd '" + Dir + "' && kid3-cli -c 'select all' -c \"" + Command +
-                             "\" *.mp3 > /dev/null 2>&1";
+    // Given the folder, not ten thousand file arguments, which it handles
+    // very slowly.
+    const std::string Line =
+        std::string("kid3-cli -c 'select all' -c \"") + Command + "\" '" + Dir + "' > /dev/null 2>&1";
     return Seconds([&] { (void)!std::system(Line.c_str()); });
 }
 
@@ -162,8 +164,10 @@ int main(int Argc, char** Argv) {
                 SetBareChecked, SetRatioChecked);
 
     DestroyWindows();
-    const double Kid3From = Kid3(Ours, "fromtag '%{artist}-%{title}' 1");
+    // The same jobs as ours: names ArtistN-TitleN become TitleN-ArtistN (the
+    // pattern our rename rounds use), and tags are set from ArtistN-TitleN.
     const double Kid3To = Kid3(Ours, "totag '%{artist}-%{title}' 1");
+    const double Kid3From = Kid3(Ours, "fromtag '%{title}-%{artist}' 1");
     if (Kid3From < 0) {
         std::printf("kid3-cli: not installed, no comparison\n");
     } else {
