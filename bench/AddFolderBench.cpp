@@ -70,9 +70,11 @@ int main(int Argc, char** Argv) {
     ::malloc_trim(0);
     const std::int64_t Full = ResidentBytes();
 
-    std::printf("files: %d in %d folders, listed: %d\n", Count, 1000, MainForm->MediaList().Count());
-    std::printf("Add folder: %.3f s, bare readdir recursion + two 128-byte reads per file: %.3f s\n",
-                Ours, Bare);
+    std::printf("files: %d in %d folders, listed: %d\n", Count, 1000,
+                MainForm->MediaList().Count());
+    std::printf(
+        "Add folder: %.3f s, bare readdir recursion + two 128-byte reads per file: %.3f s\n", Ours,
+        Bare);
     std::printf("ratio Add folder / bare loop (median of 7 alternating rounds): %.3f (limit 1.3)\n",
                 Ratio);
     std::printf("share of the work that is not file-system work: %.1f %% (limit 10 %%)\n",

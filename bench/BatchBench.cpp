@@ -73,8 +73,8 @@ double Kid3(const std::string& Dir, const char* Command) {
         return -1;
     // Given the folder, not ten thousand file arguments, which it handles
     // very slowly.
-    const std::string Line =
-        std::string("kid3-cli -c 'select all' -c \"") + Command + "\" '" + Dir + "' > /dev/null 2>&1";
+    const std::string Line = std::string("kid3-cli -c 'select all' -c \"") + Command + "\" '" +
+                             Dir + "' > /dev/null 2>&1";
     return Seconds([&] { (void)!std::system(Line.c_str()); });
 }
 
@@ -148,9 +148,10 @@ int main(int Argc, char** Argv) {
             BareRead(File);
     };
     double SetOurs = 0, SetBare = 0, SetBareChecked = 0;
-    const double SetRatio = MedianRatio(Autoset, [&] { BareAutoset(false); }, 7, &SetOurs, &SetBare);
-    const double SetRatioChecked =
-        MedianRatio(Autoset, [&] { BareAutoset(true); }, 7, nullptr, &SetBareChecked);
+    const double SetRatio = MedianRatio(
+        Autoset, [&] { BareAutoset(false); }, 7, &SetOurs, &SetBare);
+    const double SetRatioChecked = MedianRatio(
+        Autoset, [&] { BareAutoset(true); }, 7, nullptr, &SetBareChecked);
 
     std::printf("files: %d, listed after the runs: %d\n", Count, MainForm->MediaList().Count());
     std::printf("Rename Files: %.3f s, bare renames + the same 128-byte reads: %.3f s, ratio %.3f "

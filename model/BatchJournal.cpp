@@ -2,7 +2,6 @@
 
 #include "FileAccess.h"
 
-
 static_assert(sizeof(TBatchJournal::TChange) - 2 * sizeof(std::string) <= 200,
               "an undo must cost at most 200 bytes per changed file beyond its paths");
 
@@ -40,10 +39,14 @@ void TBatchJournal::AddRename(const std::string& OldPath, const std::string& New
 void TBatchJournal::AddTagSave(const std::string& Path, const TTagSave& Save,
                                const TID3v1Tag& Written) {
     const bool Appended = Save.Kind == TTagWrite::Appended;
-    const std::int64_t Size = Appended ? Save.OldSize + static_cast<std::int64_t>(ID3v1TagSize)
-                                       : Save.OldSize;
-    FChanges.push_back({Path, {}, Appended ? TKind::Appended : TKind::Overwritten, Size,
-                        HashRecord(StampedID3v1Tag(Written)), Save.Replaced});
+    const std::int64_t Size =
+        Appended ? Save.OldSize + static_cast<std::int64_t>(ID3v1TagSize) : Save.OldSize;
+    FChanges.push_back({Path,
+                        {},
+                        Appended ? TKind::Appended : TKind::Overwritten,
+                        Size,
+                        HashRecord(StampedID3v1Tag(Written)),
+                        Save.Replaced});
 }
 
 bool TBatchJournal::UndoOne(const TChange& Change) {
@@ -62,8 +65,7 @@ bool TBatchJournal::UndoOne(const TChange& Change) {
         return false;
     if (Change.Kind == TKind::Appended)
         return File.Truncate(Change.Size - ID3v1TagSize) && File.Close();
-    return File.WriteAllAt(&Change.Replaced, sizeof Change.Replaced,
-                           Change.Size - ID3v1TagSize) &&
+    return File.WriteAllAt(&Change.Replaced, sizeof Change.Replaced, Change.Size - ID3v1TagSize) &&
            File.Close();
 }
 

@@ -41,9 +41,9 @@ public:
         std::string Path;    // where the batch left the file
         std::string OldPath; // renames only
         TKind Kind;
-        std::int64_t Size;        // tag writes: the size the batch left
-        std::uint64_t LeftHash;   // the tag as the batch left it (renames: as read)
-        TID3v1Tag Replaced;       // overwrites: the record to put back
+        std::int64_t Size;      // tag writes: the size the batch left
+        std::uint64_t LeftHash; // the tag as the batch left it (renames: as read)
+        TID3v1Tag Replaced;     // overwrites: the record to put back
     };
 
 private:

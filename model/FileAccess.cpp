@@ -110,7 +110,7 @@ static TEntryKind KindOf(const std::string& Dir, const dirent& Entry) {
             return TEntryKind::File;
     }
     return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode) ? TEntryKind::LinkToDirectory
-                                                                      : TEntryKind::File;
+                                                                     : TEntryKind::File;
 }
 
 bool ListDirectory(const std::string& Path, std::vector<TDirEntry>& Entries) {

@@ -48,7 +48,8 @@ std::string_view TrimControlAndBlanks(std::string_view Text);
 
 // The field's text, as TagFieldToStr gives it, without a copy.
 template <std::size_t N> std::string_view TagFieldView(const char (&Field)[N]) {
-    return std::string_view(Field, static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
+    return std::string_view(Field,
+                            static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
 }
 
 // Rewrites a text field as its trimmed text followed by zero bytes only.

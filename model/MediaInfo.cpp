@@ -35,7 +35,8 @@ TTagVerdict JudgeTag(const TID3v1Tag& Tag) {
                          !TrimControlAndBlanks(Album).empty() ||
                          !TrimControlAndBlanks(Artist).empty();
     if (HasText) {
-        const int Missing = (Title.empty() ? 4 : 0) | (Artist.empty() ? 2 : 0) | (Album.empty() ? 1 : 0);
+        const int Missing =
+            (Title.empty() ? 4 : 0) | (Artist.empty() ? 2 : 0) | (Album.empty() ? 1 : 0);
         return {msIncomplete, IncompleteTexts[Missing]};
     }
     return {msNoTag, "Media has no TagInfo"};

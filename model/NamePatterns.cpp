@@ -64,7 +64,8 @@ std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern) {
             Name += '-';
         Name += FieldText(Tag, Fields[I]);
     }
-    std::replace_if(Name.begin(), Name.end(), [](char C) { return C == '/' || C == '\\'; }, '_');
+    std::replace_if(
+        Name.begin(), Name.end(), [](char C) { return C == '/' || C == '\\'; }, '_');
     return Name;
 }
 

@@ -1,6 +1,5 @@
 #include "DisplayText.h"
 
-
 namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
@@ -63,7 +62,8 @@ QString PathToQString(std::string_view Bytes) {
     for (std::size_t I = 0; I < Bytes.size();) {
         const std::size_t Length = Utf8SequenceLength(Bytes, I);
         if (Length == 0) {
-            Result += QChar(static_cast<char16_t>(EscapeBase + static_cast<unsigned char>(Bytes[I])));
+            Result +=
+                QChar(static_cast<char16_t>(EscapeBase + static_cast<unsigned char>(Bytes[I])));
             ++I;
         } else {
             Result += QString::fromUtf8(Bytes.data() + I, static_cast<qsizetype>(Length));

@@ -36,7 +36,8 @@ private:
     // The bytes a field gets from its edit: the original bytes while the
     // text is still what was shown, so a Latin-1 title survives a Save
     // untouched; UTF-8 once the user has changed it.
-    template <std::size_t N> void StoreField(const QString& Text, const QString& Shown, char (&Field)[N]);
+    template <std::size_t N>
+    void StoreField(const QString& Text, const QString& Shown, char (&Field)[N]);
 
     std::unique_ptr<Ui::TID3TagForm> ui;
     std::string FFileName;

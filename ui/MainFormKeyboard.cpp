@@ -32,8 +32,8 @@ void TMainForm::CreateShortcuts() {
 }
 
 void TMainForm::NameControlsForScreenReaders() {
-    for (QToolButton* Button : {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder,
-                                ui->btnClear, ui->btnUndo})
+    for (QToolButton* Button :
+         {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder, ui->btnClear, ui->btnUndo})
         Button->setAccessibleName(Button->toolTip());
     ui->lstMediaNames->setAccessibleName("Media List");
     ui->lstLog->setAccessibleName("Log");

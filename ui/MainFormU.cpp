@@ -127,7 +127,8 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::ConnectHandlers() {
     auto Bind = [this](auto* Sender, auto Signal, void (TMainForm::*Handler)()) {
-        connect(Sender, Signal, this, [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); });
+        connect(Sender, Signal, this,
+                [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); });
     };
     Bind(ui->btnAddFiles, &QToolButton::clicked, &TMainForm::btnAddFilesClick);
     Bind(ui->btnAddFolder, &QToolButton::clicked, &TMainForm::btnAddFolderClick);
@@ -144,9 +145,8 @@ void TMainForm::ConnectHandlers() {
 }
 
 int TMainForm::RenameOptionIndex() const {
-    const QRadioButton* Options[] = {ui->rbRenameOption0, ui->rbRenameOption1,
-                                     ui->rbRenameOption2, ui->rbRenameOption3,
-                                     ui->rbRenameOption4};
+    const QRadioButton* Options[] = {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
+                                     ui->rbRenameOption3, ui->rbRenameOption4};
     for (int I = 0; I < 5; ++I)
         if (Options[I]->isChecked())
             return I;

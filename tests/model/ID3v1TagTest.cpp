@@ -43,8 +43,7 @@ TEST_P(HeaderTest, OnlyTheExactCapitalsCount) {
 
 INSTANTIATE_TEST_SUITE_P(Headers, HeaderTest,
                          testing::Values(THeaderCase{"TAG", true}, THeaderCase{"tag", false},
-                                         THeaderCase{"TA\0"s, false},
-                                         THeaderCase{"\0\0\0"s, false},
+                                         THeaderCase{"TA\0"s, false}, THeaderCase{"\0\0\0"s, false},
                                          THeaderCase{"TAg", false}));
 
 struct TTrimCase {
@@ -62,12 +61,15 @@ TEST_P(TrimTest, TrimsCodes32AndBelowAtBothEndsAndZeroFills) {
     EXPECT_EQ(std::string(Field, 8), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, TrimTest,
-    testing::Values(TTrimCase{"Blanks", "  abc   "s, "abc\0\0\0\0\0"s},
-                    TTrimCase{"Controls", "\t\x01" "ab\r\n\0\0"s, "ab\0\0\0\0\0\0"s},
-                    TTrimCase{"AfterZero", "ab\0cd   "s, "ab\0\0\0\0\0\0"s},
-                    TTrimCase{"HighBytesStay", "\xA0\xE9x \xFF  "s, "\xA0\xE9x \xFF\0\0\0"s},
-                    TTrimCase{"AllBlank", "        "s, std::string(8, '\0')},
-                    TTrimCase{"Full", "abcdefgh"s, "abcdefgh"s}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Fields, TrimTest,
+                         testing::Values(TTrimCase{"Blanks", "  abc   "s, "abc\0\0\0\0\0"s},
+                                         TTrimCase{"Controls",
+                                                   "\t\x01"
+                                                   "ab\r\n\0\0"s,
+                                                   "ab\0\0\0\0\0\0"s},
+                                         TTrimCase{"AfterZero", "ab\0cd   "s, "ab\0\0\0\0\0\0"s},
+                                         TTrimCase{"HighBytesStay", "\xA0\xE9x \xFF  "s,
+                                                   "\xA0\xE9x \xFF\0\0\0"s},
+                                         TTrimCase{"AllBlank", "        "s, std::string(8, '\0')},
+                                         TTrimCase{"Full", "abcdefgh"s, "abcdefgh"s}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });

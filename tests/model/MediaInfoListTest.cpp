@@ -1,5 +1,5 @@
-#include "CorvaneError.h"
 #include "MediaInfoList.h"
+#include "CorvaneError.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

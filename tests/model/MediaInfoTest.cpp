@@ -52,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     msNoTag, "Media has no TagInfo"},
         TStatusCase{"SmallLetterHeader", "tag" + TagBytes("T", "A", "B").substr(3), msNoTag,
                     "Media file has no tag information"},
-        TStatusCase{"NoTag", std::string(128, 'x'), msNoTag,
-                    "Media file has no tag information"}),
+        TStatusCase{"NoTag", std::string(128, 'x'), msNoTag, "Media file has no tag information"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(MediaInfo, AMissingFileHasNoTagAndStillShowsItsName) {

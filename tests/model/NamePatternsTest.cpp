@@ -38,8 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
     Patterns, BaseNameTest,
     testing::Values(TBaseNameCase{0, "T", "A", "B", "A-T"}, TBaseNameCase{1, "T", "A", "B", "T-A"},
                     TBaseNameCase{2, "T", "A", "B", "T"}, TBaseNameCase{3, "T", "A", "B", "B-T"},
-                    TBaseNameCase{4, "T", "A", "B", "A-B-T"},
-                    TBaseNameCase{0, "T", "", "", "-T"}, TBaseNameCase{2, "", "A", "B", ""},
+                    TBaseNameCase{4, "T", "A", "B", "A-B-T"}, TBaseNameCase{0, "T", "", "", "-T"},
+                    TBaseNameCase{2, "", "A", "B", ""},
                     TBaseNameCase{2, std::string(30, 'x'), "", "", std::string(30, 'x')},
                     TBaseNameCase{2, "abcd\0efg"s, "", "", "abcd"},
                     // Tag text never leaves the folder.

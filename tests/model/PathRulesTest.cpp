@@ -18,9 +18,9 @@ TEST_P(PathRulesTest, SplitsOnlyAtSlash) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, PathRulesTest,
     testing::Values(TPathCase{"/m/a.mp3", "a.mp3", ".mp3"}, TPathCase{"a.mp3", "a.mp3", ".mp3"},
-                    TPathCase{"/m/a.b.MP3", "a.b.MP3", ".MP3"},
-                    TPathCase{"/m.d/song", "song", ""}, TPathCase{"/m/x.", "x.", "."},
-                    TPathCase{"/m/.mp3", ".mp3", ".mp3"}, TPathCase{"/m/", "", ""},
+                    TPathCase{"/m/a.b.MP3", "a.b.MP3", ".MP3"}, TPathCase{"/m.d/song", "song", ""},
+                    TPathCase{"/m/x.", "x.", "."}, TPathCase{"/m/.mp3", ".mp3", ".mp3"},
+                    TPathCase{"/m/", "", ""},
                     // Backslash and colon are characters of a name on POSIX.
                     TPathCase{"/m/AC:DC-Song.mp3", "AC:DC-Song.mp3", ".mp3"},
                     TPathCase{"/m/a.b\\c", "a.b\\c", ".b\\c"},

@@ -1,5 +1,5 @@
-#include "CorvaneError.h"
 #include "TagFile.h"
+#include "CorvaneError.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -172,8 +172,8 @@ TEST_F(TagFileTest, AnAppendOnAFullDiskLeavesTheFileAtItsOldSize) {
             Message = Error.what();
         }
     }
-    EXPECT_EQ(Message, "Error writing to file: Unable to write to file \"" + Song +
-                           "\": File too large");
+    EXPECT_EQ(Message,
+              "Error writing to file: Unable to write to file \"" + Song + "\": File too large");
     EXPECT_EQ(ReadBytes(Song), Audio);
 }
 

@@ -142,7 +142,8 @@ TEST_F(BatchTest, AFileThatAlreadyHasItsNameCountsAsRenamed) {
 
 TEST_F(BatchTest, AutosetWritesTagsThatAnotherReaderSeesAndKeepsTheAudio) {
     const std::string Untagged = Song("Band-Song.mp3");
-    const std::string Tagged = Song("Group-Tune.mp3", TagBytes("old", "old", "old", "1999", "c", 7));
+    const std::string Tagged =
+        Song("Group-Tune.mp3", TagBytes("old", "old", "old", "1999", "c", 7));
     const std::string Spaced = Song("Artist - Title.mp3");
     const std::string Dashed = Song("Song-.mp3");
     const std::string Three = Song("A-B-C.mp3");
@@ -160,7 +161,8 @@ TEST_F(BatchTest, AutosetWritesTagsThatAnotherReaderSeesAndKeepsTheAudio) {
     EXPECT_EQ(Read.Album, "");
     EXPECT_EQ(TagLibRead(Tagged).Title, "Tune");
     EXPECT_EQ(ReadBytes(Tagged), Audio + TagBytes("Tune", "Group", "", "1999", "c", 7));
-    EXPECT_EQ(ReadBytes(Spaced).substr(Audio.size(), 63), TagBytes(" Title", "Artist ", "").substr(0, 63));
+    EXPECT_EQ(ReadBytes(Spaced).substr(Audio.size(), 63),
+              TagBytes(" Title", "Artist ", "").substr(0, 63));
     EXPECT_EQ(TagFieldToStr(MainForm->MediaList().GetItem(2)->Tag().Artist), "Artist")
         << "the entry shows the text trimmed";
     EXPECT_EQ(TagLibRead(Dashed).Artist, "Song");

@@ -97,13 +97,13 @@ TEST_F(KeyboardTest, ScreenReadersGetNamesAndEachRowsStatus) {
         const char* Control;
         const char* Name;
     };
-    for (const TName& N : {TName{"btnAddFiles", "Add files"},
-                           TName{"btnDeleteSelected", "Remove selected from list"},
-                           TName{"btnAddFolder", "Add folder"}, TName{"btnClear", "Clear list"},
-                           TName{"btnUndo", "Undo last batch"},
-                           TName{"lstMediaNames", "Media List"}, TName{"lstLog", "Log"},
-                           TName{"btnRename", "Rename Files"}, TName{"btnCancel", "Cancel"},
-                           TName{"btnAbout", "About"}, TName{"rbRenameOption2", "SongTitle.mp3"}})
+    for (const TName& N :
+         {TName{"btnAddFiles", "Add files"},
+          TName{"btnDeleteSelected", "Remove selected from list"},
+          TName{"btnAddFolder", "Add folder"}, TName{"btnClear", "Clear list"},
+          TName{"btnUndo", "Undo last batch"}, TName{"lstMediaNames", "Media List"},
+          TName{"lstLog", "Log"}, TName{"btnRename", "Rename Files"}, TName{"btnCancel", "Cancel"},
+          TName{"btnAbout", "About"}, TName{"rbRenameOption2", "SongTitle.mp3"}})
         EXPECT_EQ(AccessibleText(Control<QWidget>(N.Control), QAccessible::Name), N.Name)
             << N.Control;
     for (QWidget* W : MainForm->findChildren<QWidget*>()) {

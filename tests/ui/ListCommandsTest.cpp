@@ -29,7 +29,6 @@ protected:
     }
     void Click(const char* Name) { Control<QToolButton>(Name)->click(); }
 
-
     void Drop(const QList<QByteArray>& EncodedUrls) {
         auto* Data = new QMimeData;
         QByteArray List;
@@ -73,8 +72,8 @@ TEST_F(ListCommandsTest, ACancelledOpenDialogStillRebuildsAndSelectsRowZero) {
     Click("btnAddFiles");
     SelectRow(1);
     ASSERT_EQ(SelectedRow(), 1);
-    ASSERT_EQ(LogLines(), (QStringList{"Ther is no artist available.",
-                                       "There is no album info available."}));
+    ASSERT_EQ(LogLines(),
+              (QStringList{"Ther is no artist available.", "There is no album info available."}));
     WriteBytes(A, Audio + TagBytes("T", "A", "B")); // the rebuild reads it again
 
     CancelNextDialog();

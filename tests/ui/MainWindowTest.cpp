@@ -24,19 +24,14 @@ TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
         const char* Name;
         QRect Rect;
     };
-    for (const TPlace& Place : {TPlace{"btnRename", {280, 377, 96, 25}},
-                                TPlace{"btnCancel", {379, 377, 96, 25}},
-                                TPlace{"btnAbout", {16, 377, 96, 25}},
-                                TPlace{"grpRenameOptions", {16, 54, 168, 232}},
-                                TPlace{"grpMediaList", {190, 54, 285, 232}},
-                                TPlace{"pbRenameProgress", {16, 297, 459, 10}},
-                                TPlace{"lstLog", {16, 313, 459, 48}},
-                                TPlace{"rgRenameMethod", {16, 8, 459, 40}},
-                                TPlace{"bvlBottom", {0, 368, 484, 39}},
-                                TPlace{"btnAddFiles", {1, 2, 23, 22}},
-                                TPlace{"btnDeleteSelected", {24, 2, 23, 22}},
-                                TPlace{"btnAddFolder", {51, 2, 23, 22}},
-                                TPlace{"btnClear", {78, 2, 23, 22}}})
+    for (const TPlace& Place :
+         {TPlace{"btnRename", {280, 377, 96, 25}}, TPlace{"btnCancel", {379, 377, 96, 25}},
+          TPlace{"btnAbout", {16, 377, 96, 25}}, TPlace{"grpRenameOptions", {16, 54, 168, 232}},
+          TPlace{"grpMediaList", {190, 54, 285, 232}},
+          TPlace{"pbRenameProgress", {16, 297, 459, 10}}, TPlace{"lstLog", {16, 313, 459, 48}},
+          TPlace{"rgRenameMethod", {16, 8, 459, 40}}, TPlace{"bvlBottom", {0, 368, 484, 39}},
+          TPlace{"btnAddFiles", {1, 2, 23, 22}}, TPlace{"btnDeleteSelected", {24, 2, 23, 22}},
+          TPlace{"btnAddFolder", {51, 2, 23, 22}}, TPlace{"btnClear", {78, 2, 23, 22}}})
         EXPECT_EQ(Control<QWidget>(Place.Name)->geometry(), Place.Rect) << Place.Name;
     EXPECT_EQ(Control<QWidget>("lstMediaNames")->width(), 281);
 
@@ -68,9 +63,10 @@ TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
         const char* Name;
         const char* Hint;
     };
-    for (const THint& Tool : {THint{"btnAddFiles", "Add files"},
-                              THint{"btnDeleteSelected", "Remove selected from list"},
-                              THint{"btnAddFolder", "Add folder"}, THint{"btnClear", "Clear list"}}) {
+    for (const THint& Tool :
+         {THint{"btnAddFiles", "Add files"},
+          THint{"btnDeleteSelected", "Remove selected from list"},
+          THint{"btnAddFolder", "Add folder"}, THint{"btnClear", "Clear list"}}) {
         auto* Button = Control<QToolButton>(Tool.Name);
         EXPECT_EQ(Button->toolTip(), Tool.Hint);
         EXPECT_EQ(Button->focusPolicy(), Qt::NoFocus) << Tool.Name;

@@ -240,7 +240,8 @@ TEST_F(TagEditorTest, AFailedSaveShowsTheMessageThenClosesWithOk) {
         });
     }
     EXPECT_EQ(Message.Caption, "Corvane");
-    EXPECT_EQ(Message.Text.toStdString(), "Error writing to file: Unable to open file \"" + A + "\"");
+    EXPECT_EQ(Message.Text.toStdString(),
+              "Error writing to file: Unable to open file \"" + A + "\"");
     EXPECT_EQ(Message.Buttons.size(), 1);
     EXPECT_EQ(ID3TagForm->result(), QDialog::Accepted);
     EXPECT_EQ(ReadBytes(A), Audio + TagBytes("T", "A", ""));
@@ -263,18 +264,17 @@ TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
         const char* Name;
         QRect Rect;
     };
-    for (const TPlace& P : {TPlace{"txtTitle", {16, 32, 269, 21}},
-                            TPlace{"btnTitleFromFilename", {288, 32, 23, 22}},
-                            TPlace{"txtArtist", {16, 81, 269, 21}},
-                            TPlace{"txtAlbum", {16, 129, 269, 21}},
-                            TPlace{"btnSave", {155, 176, 75, 24}},
-                            TPlace{"btnCancel", {236, 176, 75, 24}}})
+    for (const TPlace& P :
+         {TPlace{"txtTitle", {16, 32, 269, 21}}, TPlace{"btnTitleFromFilename", {288, 32, 23, 22}},
+          TPlace{"txtArtist", {16, 81, 269, 21}}, TPlace{"txtAlbum", {16, 129, 269, 21}},
+          TPlace{"btnSave", {155, 176, 75, 24}}, TPlace{"btnCancel", {236, 176, 75, 24}}})
         EXPECT_EQ(EditorControl<QWidget>(P.Name)->geometry(), P.Rect) << P.Name;
     EXPECT_EQ(EditorControl<QLabel>("lblTitle")->text(), "Title");
     EXPECT_EQ(EditorControl<QLabel>("lblArtist")->text(), "Artist");
     EXPECT_EQ(EditorControl<QLabel>("lblAlbum")->text(), "Album");
     EXPECT_EQ(EditorControl<QLabel>("lblTitle")->buddy(), EditorControl<QWidget>("txtTitle"));
-    EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->toolTip(), "Set song title from filename");
+    EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->toolTip(),
+              "Set song title from filename");
     EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(EditorControl<QPushButton>("btnSave")->icon().isNull());
     EXPECT_FALSE(EditorControl<QPushButton>("btnSave")->autoDefault());

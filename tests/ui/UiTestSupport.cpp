@@ -79,9 +79,7 @@ void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress) {
 }
 
 void GiveFocus(QWidget* W) {
-    auto Ready = [W] {
-        return W->window()->isActiveWindow() && (W->isWindow() || W->hasFocus());
-    };
+    auto Ready = [W] { return W->window()->isActiveWindow() && (W->isWindow() || W->hasFocus()); };
     for (int Try = 0; Try < 200 && !Ready(); ++Try) {
         W->window()->activateWindow();
         if (!W->isWindow())

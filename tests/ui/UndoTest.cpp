@@ -37,7 +37,8 @@ protected:
         for (int I = 0; I < Count; ++I) {
             const std::string N = std::to_string(I);
             WriteBytes(Dir / ("Artist" + N + "-Title" + N + ".mp3"),
-                       Audio + (I % 7 == 3 ? "" : TagBytes("T" + N, "A" + N, "B" + N, "1999", "c", 5)));
+                       Audio +
+                           (I % 7 == 3 ? "" : TagBytes("T" + N, "A" + N, "B" + N, "1999", "c", 5)));
         }
     }
     void ListFolder() {
