@@ -4,9 +4,11 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
+#include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include <taglib/id3v1tag.h>
@@ -238,4 +240,18 @@ TEST_F(BatchTest, AFullDiskDuringAnAppendLeavesTheFileAsItWas) {
     }
     EXPECT_TRUE(Seen.Text.startsWith("Error writing to file: ")) << Seen.Text.toStdString();
     EXPECT_EQ(ReadBytes(A), Audio);
+}
+
+TEST_F(BatchTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoop) {
+    const std::string A = Song("Band-Song.mp3");
+    List({A});
+    TWriteProtect Protect(A);
+    TMessageSeen Seen;
+    QTimer::singleShot(0, [&] {
+        RecordNextMessageBox(Seen, 1);
+        Run(1, 0);
+    });
+    QTimer::singleShot(5000, [] { QApplication::exit(99); }); // a hang fails, not blocks
+    EXPECT_EQ(QApplication::exec(), 1);
+    EXPECT_EQ(Seen.Buttons, (QStringList{"Continue", "End Program"}));
 }

@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QListView>
 #include <QToolButton>
@@ -92,4 +93,21 @@ TEST_F(RowDrawingTest, EachRowShowsThePictureOfItsStatusAtXOne) {
     EXPECT_GT(NoTag.red(), NoTag.green() + 80) << "red disc";
     EXPECT_EQ(QColor(Image.pixel(0, Row(0).top() + 8)), QColor(249, 249, 249))
         << "nothing left of x = 1";
+}
+
+TEST(Artwork, EveryPictureIsDrawnSharpAtTwiceTheSize) {
+    for (const char* Name :
+         {"status-complete", "status-incomplete", "status-notag", "list-add", "list-remove",
+          "folder-search", "list-clear", "edit-undo", "document-save", "magic-wand", "corvane"}) {
+        const QIcon Icon(QString(":/icons/%1.svg").arg(Name));
+        const QImage Double = Icon.pixmap(QSize(16, 16), 2.0).toImage();
+        // Rendered from the vector at 32 x 32, not a 16 x 16 bitmap scaled up.
+        EXPECT_EQ(Double.size(), QSize(32, 32)) << Name;
+        EXPECT_TRUE(Double.hasAlphaChannel()) << Name;
+        int Opaque = 0;
+        for (int Y = 0; Y < 32; ++Y)
+            for (int X = 0; X < 32; ++X)
+                Opaque += qAlpha(Double.pixel(X, Y)) > 0;
+        EXPECT_GT(Opaque, 40) << Name << " draws something";
+    }
 }
