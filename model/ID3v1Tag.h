@@ -27,8 +27,14 @@ inline constexpr std::size_t ID3v1TagSize = sizeof(TID3v1Tag);
 
 // The field's bytes up to the first zero byte; the whole field when it holds
 // none (a full 30-byte title is not terminated).
+template <std::size_t N> std::string_view TagFieldView(const char (&Field)[N]) {
+    return std::string_view(Field,
+                            static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
+}
+
+// The same text as a string of its own.
 template <std::size_t N> std::string TagFieldToStr(const char (&Field)[N]) {
-    return std::string(Field, static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
+    return std::string(TagFieldView(Field));
 }
 
 // The first N bytes of Text, zero bytes after a shorter one. A longer text is
@@ -45,12 +51,6 @@ bool IsID3v1Tag(const TID3v1Tag& Tag);
 // Drops every byte of code 32 or below from both ends of Text; bytes of 128
 // and above are letters of some code page and stay.
 std::string_view TrimControlAndBlanks(std::string_view Text);
-
-// The field's text, as TagFieldToStr gives it, without a copy.
-template <std::size_t N> std::string_view TagFieldView(const char (&Field)[N]) {
-    return std::string_view(Field,
-                            static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
-}
 
 // Rewrites a text field as its trimmed text followed by zero bytes only.
 // Runs for every field of every file a refresh reads, so it stays in place.

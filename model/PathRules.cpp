@@ -24,12 +24,6 @@ static char LowerAscii(char C) {
     return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
 }
 
-std::string LowerCaseAscii(std::string_view Text) {
-    std::string Result(Text);
-    std::transform(Result.begin(), Result.end(), Result.begin(), LowerAscii);
-    return Result;
-}
-
 bool HasExtension(std::string_view Path, std::string_view Ext) {
     const std::string_view Own = ExtractFileExt(Path);
     return Own.size() == Ext.size() &&

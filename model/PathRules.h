@@ -22,8 +22,6 @@ std::string_view ExtractFileName(std::string_view Path);
 // empty when there is no such dot. "x." has the extension ".".
 std::string_view ExtractFileExt(std::string_view Path);
 
-// Maps A to Z only; every other byte, UTF-8 or not, stays as it is.
-std::string LowerCaseAscii(std::string_view Text);
-
-// Whether Path's extension equals Ext (given in lower case), ignoring the case of A to Z.
+// Whether Path's extension equals Ext (given in lower case). Only A to Z are
+// taken as capitals; every other byte, UTF-8 or not, must match as it is.
 bool HasExtension(std::string_view Path, std::string_view Ext);

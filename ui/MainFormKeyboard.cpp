@@ -4,7 +4,6 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "ErrorReport.h"
 #include "ShortcutToolTip.h"
 
 #include <QShortcut>
@@ -15,8 +14,7 @@ void TMainForm::CreateShortcuts() {
         auto* Shortcut = new QShortcut(Sequence, Scope ? Scope : this);
         if (Scope)
             Shortcut->setContext(Qt::WidgetShortcut);
-        connect(Shortcut, &QShortcut::activated, this,
-                [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); });
+        connect(Shortcut, &QShortcut::activated, this, Guarded(Handler));
         return Sequence;
     };
     new TShortcutToolTip(ui->btnAddFiles, Key(QKeySequence::Open, &TMainForm::btnAddFilesClick));

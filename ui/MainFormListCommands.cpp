@@ -49,7 +49,7 @@ void TMainForm::FormDropFiles(QObject*, const QStringList& FileNames) {
     FMediaList->Clear();
     for (const QString& Name : FileNames) {
         const std::string Path = PathFromQString(Name);
-        if (LowerCaseAscii(ExtractFileExt(Path)) != ".mp3")
+        if (!HasExtension(Path, ".mp3"))
             continue;
         auto Entry = std::make_unique<TMediaInfo>();
         Entry->SetFileName(Path);

@@ -125,10 +125,13 @@ void TMainForm::FormDestroy() {
     FMediaList.reset();
 }
 
+std::function<void()> TMainForm::Guarded(void (TMainForm::*Handler)()) {
+    return [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); };
+}
+
 void TMainForm::ConnectHandlers() {
     auto Bind = [this](auto* Sender, auto Signal, void (TMainForm::*Handler)()) {
-        connect(Sender, Signal, this,
-                [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); });
+        connect(Sender, Signal, this, Guarded(Handler));
     };
     Bind(ui->btnAddFiles, &QToolButton::clicked, &TMainForm::btnAddFilesClick);
     Bind(ui->btnAddFolder, &QToolButton::clicked, &TMainForm::btnAddFolderClick);

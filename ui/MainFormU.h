@@ -10,6 +10,7 @@
 
 #include "BatchJournal.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,8 @@ private:
     void FormCreate();
     void FormDestroy();
     void ConnectHandlers();
+    // Handler wrapped so that an error escaping it is reported, for a connect().
+    std::function<void()> Guarded(void (TMainForm::*Handler)());
     void CreateShortcuts();
     void NameControlsForScreenReaders();
 

@@ -26,8 +26,10 @@ INSTANTIATE_TEST_SUITE_P(
                     TPathCase{"/m/a.b\\c", "a.b\\c", ".b\\c"},
                     TPathCase{"C:\\music\\a.mp3", "C:\\music\\a.mp3", ".mp3"}));
 
-TEST(PathRules, LowerCaseMapsOnlyAToZ) {
-    EXPECT_EQ(LowerCaseAscii("AbZ\xC3\x89@[`{"), "abz\xC3\x89@[`{");
+TEST(PathRules, OnlyAToZCountAsCapitals) {
+    EXPECT_TRUE(HasExtension("/m/x.AbZ\xC3\x89@[`{", ".abz\xC3\x89@[`{"));
+    EXPECT_FALSE(HasExtension("/m/x.\xC3\x89", ".\xC3\xA9")) << "E-acute is no capital here";
+    EXPECT_FALSE(HasExtension("/m/x.@", ".`")) << "the byte below a is not A's partner";
 }
 
 TEST(PathRules, HasExtensionIgnoresCaseOfAsciiLetters) {
