@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QToolButton>
 
 #include <taglib/id3v1tag.h>
@@ -247,11 +246,10 @@ TEST_F(BatchTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoop) {
     List({A});
     TWriteProtect Protect(A);
     TMessageSeen Seen;
-    QTimer::singleShot(0, [&] {
-        RecordNextMessageBox(Seen, 1);
-        Run(1, 0);
-    });
-    QTimer::singleShot(5000, [] { QApplication::exit(99); }); // a hang fails, not blocks
-    EXPECT_EQ(QApplication::exec(), 1);
+    EXPECT_EQ(RunEventLoop([&] {
+                  RecordNextMessageBox(Seen, 1);
+                  Run(1, 0);
+              }),
+              1);
     EXPECT_EQ(Seen.Buttons, (QStringList{"Continue", "End Program"}));
 }

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
@@ -126,14 +125,10 @@ TEST_F(MainWindowTest, EscapeEndsNothingAndCancelEndsTheProgram) {
     QTest::keyClick(MainForm, Qt::Key_Escape);
     EXPECT_TRUE(MainForm->isVisible());
 
-    QTimer::singleShot(0, [] { Control<QPushButton>("btnCancel")->click(); });
-    QTimer::singleShot(5000, [] { QApplication::exit(99); }); // a hang fails, not blocks
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunEventLoop([] { Control<QPushButton>("btnCancel")->click(); }), 0);
     EXPECT_FALSE(MainForm->isVisible());
 }
 
 TEST_F(MainWindowTest, TheCloseBoxEndsTheProgram) {
-    QTimer::singleShot(0, [] { MainForm->close(); });
-    QTimer::singleShot(5000, [] { QApplication::exit(99); });
-    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(RunEventLoop([] { MainForm->close(); }), 0);
 }

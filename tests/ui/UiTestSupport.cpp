@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,13 +12,15 @@
 #include <QTimer>
 
 void WhenModalShown(std::function<void(QWidget*)> Answer) {
-    auto* Timer = new QTimer;
+    auto* Timer = new QTimer(qApp);
+    Timer->setObjectName("ModalAnswer");
     Timer->setInterval(5);
     QObject::connect(Timer, &QTimer::timeout, [Timer, Answer] {
         QWidget* Modal = QApplication::activeModalWidget();
         if (!Modal || !Modal->isVisible())
             return;
         Timer->stop();
+        Timer->setObjectName(QString()); // answered
         Timer->deleteLater();
         Answer(Modal);
     });
@@ -78,6 +81,17 @@ void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress) {
     });
 }
 
+int RunEventLoop(std::function<void()> Start) {
+    // The guard lives only as long as this loop: a stray exit() later would
+    // end whatever modal loop a following test runs.
+    QTimer Guard;
+    Guard.setSingleShot(true);
+    QObject::connect(&Guard, &QTimer::timeout, [] { QApplication::exit(99); });
+    Guard.start(5000);
+    QTimer::singleShot(0, qApp, std::move(Start));
+    return QApplication::exec();
+}
+
 void GiveFocus(QWidget* W) {
     auto Ready = [W] { return W->window()->isActiveWindow() && (W->isWindow() || W->hasFocus()); };
     for (int Try = 0; Try < 200 && !Ready(); ++Try) {
@@ -130,5 +144,10 @@ void MainWindowTest::SetUp() {
 }
 
 void MainWindowTest::TearDown() {
+    // An answer that found no dialog must not answer the next test's.
+    for (QTimer* Pending : qApp->findChildren<QTimer*>("ModalAnswer", Qt::FindDirectChildrenOnly)) {
+        ADD_FAILURE() << "a dialog the test waited for never opened";
+        delete Pending;
+    }
     DestroyWindows();
 }

@@ -53,6 +53,11 @@ struct TMessageSeen {
 };
 void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress = 0);
 
+// Runs the application's event loop as the program does, with Start called
+// from inside it; returns the loop's exit code, or 99 when the loop has not
+// ended within five seconds.
+int RunEventLoop(std::function<void()> Start);
+
 // Makes W's window the active one and gives W the keyboard, as a click
 // would; offscreen, a closed dialog does not hand activation back at once.
 void GiveFocus(QWidget* W);
