@@ -1,5 +1,9 @@
 #include "FileAccess.h"
 
+#include "PathRules.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -134,14 +138,51 @@ static bool SameFile(const std::string& A, const std::string& B) {
            InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
 }
 
+static bool SameButForCase(std::string_view A, std::string_view B) {
+    auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; };
+    return A.size() == B.size() &&
+           std::equal(A.begin(), A.end(), B.begin(), [&](char X, char Y) { return Lower(X) == Lower(Y); });
+}
+
+// Whether the directory holds an entry of exactly this name, letter case
+// included; a file system that ignores case answers lstat() for any case.
+static bool ListedExactly(const std::string& Path) {
+    const auto Sep = LastPathSeparator(Path);
+    const std::string Dir = Sep == std::string::npos ? "." : Sep == 0 ? "/" : Path.substr(0, Sep);
+    const std::string_view Name = ExtractFileName(Path);
+    DIR* Listing = ::opendir(Dir.c_str());
+    if (!Listing)
+        return true; // cannot tell: assume nothing moved
+    bool Found = false;
+    while (const dirent* Entry = ::readdir(Listing))
+        if ((Found = Name == Entry->d_name))
+            break;
+    ::closedir(Listing);
+    return Found;
+}
+
+// To names From already. Only a change of letter case on a file system that
+// ignores case may go ahead: between two hard links rename() does nothing
+// and reports success, so the result is checked by the old name's entry.
+static bool RenameOntoItself(const std::string& From, const std::string& To) {
+    if (!SameButForCase(From, To) || !SameFile(From, To)) {
+        errno = EEXIST;
+        return false;
+    }
+    if (::rename(From.c_str(), To.c_str()) != 0)
+        return false;
+    if (ListedExactly(From)) {
+        errno = EEXIST;
+        return false;
+    }
+    return true;
+}
+
 bool RenameNoReplace(const std::string& From, const std::string& To) {
     if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno == EEXIST) {
-        if (SameFile(From, To))
-            return ::rename(From.c_str(), To.c_str()) == 0;
-        return false;
-    }
+    if (errno == EEXIST)
+        return RenameOntoItself(From, To);
     if (errno != EINVAL && errno != ENOSYS)
         return false;
     // The file system cannot refuse to replace by itself. A hard link can:
@@ -155,12 +196,19 @@ bool RenameNoReplace(const std::string& From, const std::string& To) {
         return false;
     }
     if (errno == EEXIST)
-        return SameFile(From, To) && ::rename(From.c_str(), To.c_str()) == 0;
+        return RenameOntoItself(From, To);
     // No hard links either (FAT and the like): look, then leap.
     struct stat Info;
     if (::lstat(To.c_str(), &Info) == 0) {
+        if (SameButForCase(From, To))
+            return RenameOntoItself(From, To);
         errno = EEXIST;
         return false;
     }
     return ::rename(From.c_str(), To.c_str()) == 0;
+}
+
+bool IsDirectory(const std::string& Path) {
+    struct stat Info;
+    return ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
 }

@@ -61,6 +61,10 @@ bool ListDirectory(const std::string& Path, std::vector<TDirEntry>& Entries);
 
 // Renames From to To without ever replacing a file that To names, also when
 // one appears at the last moment. When To is From under another letter case
-// on a file system that ignores case, the rename goes ahead. False with errno
-// set when the file system refuses or To is taken.
+// (A to Z) on a file system that ignores case, the rename goes ahead; any
+// other existing To fails, another hard link of the same file included.
+// False with errno set when the file system refuses or To is taken.
 bool RenameNoReplace(const std::string& From, const std::string& To);
+
+// Whether Path names a directory, following symbolic links.
+bool IsDirectory(const std::string& Path);

@@ -12,3 +12,11 @@ std::string_view TrimControlAndBlanks(std::string_view Text) {
         Text.remove_suffix(1);
     return Text;
 }
+
+TID3v1Tag TagToEdit(const TID3v1Tag& Copy) {
+    if (IsID3v1Tag(Copy))
+        return Copy;
+    TID3v1Tag Fresh = EmptyID3v1Tag();
+    Fresh.Genre = NoGenre;
+    return Fresh;
+}

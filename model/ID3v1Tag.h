@@ -66,3 +66,12 @@ inline TID3v1Tag EmptyID3v1Tag() {
     std::memset(&Tag, 0, sizeof Tag);
     return Tag;
 }
+
+// The genre byte that names no genre.
+inline constexpr unsigned char NoGenre = 255;
+
+// The record a save starts from: Copy itself when it is a tag. A file
+// without one has audio in its last 128 bytes; taking year, comment and
+// genre from them would write noise, so it starts from empty fields and no
+// genre.
+TID3v1Tag TagToEdit(const TID3v1Tag& Copy);

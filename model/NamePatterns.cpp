@@ -1,6 +1,7 @@
 #include "NamePatterns.h"
 
 #include "PathRules.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 
@@ -18,16 +19,16 @@ const std::vector<TNamePattern>& NamePatterns() {
 
 namespace {
 
-std::string FieldText(const TID3v1Tag& Tag, TTagField Field) {
+std::string_view FieldText(const TID3v1Tag& Tag, TTagField Field) {
     switch (Field) {
     case TTagField::Title:
-        return TagFieldToStr(Tag.Title);
+        return TagFieldView(Tag.Title);
     case TTagField::Artist:
-        return TagFieldToStr(Tag.Artist);
+        return TagFieldView(Tag.Artist);
     case TTagField::Album:
         break;
     }
-    return TagFieldToStr(Tag.Album);
+    return TagFieldView(Tag.Album);
 }
 
 char (&FieldOf(TID3v1Tag& Tag, TTagField Field))[30] {
@@ -62,11 +63,19 @@ std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern) {
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         if (I > 0)
             Name += '-';
-        Name += FieldText(Tag, Fields[I]);
+        // Most tags hold Latin-1; file managers show such bytes in a name as
+        // invalid, so the name gets the characters in UTF-8.
+        Name += AsUtf8(FieldText(Tag, Fields[I]));
     }
     std::replace_if(
         Name.begin(), Name.end(), [](char C) { return C == '/' || C == '\\'; }, '_');
     return Name;
+}
+
+bool NamesNothing(const TID3v1Tag& Tag, int Pattern) {
+    const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
+    return std::all_of(Fields.begin(), Fields.end(),
+                       [&Tag](TTagField Field) { return FieldText(Tag, Field).empty(); });
 }
 
 std::string BuildRenamedPath(const std::string& FileName, std::string_view BaseName) {
@@ -105,6 +114,6 @@ bool FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, i
     StrToTagField("", Tag.Artist);
     StrToTagField("", Tag.Album);
     for (std::size_t I = 0; I < Fields.size(); ++I)
-        StrToTagField(Pieces[I], FieldOf(Tag, Fields[I]));
+        StrToTagField(FitToWidth(Pieces[I], sizeof Tag.Title), FieldOf(Tag, Fields[I]));
     return true;
 }

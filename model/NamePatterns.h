@@ -19,9 +19,14 @@ struct TNamePattern {
 // Index 0 to 4, in the order of the options the window offers.
 const std::vector<TNamePattern>& NamePatterns();
 
-// The fields of Tag joined by "-" as pattern Pattern orders them. A "/" or
-// "\" inside a field becomes "_", so no tag can send a file to another folder.
+// The fields of Tag joined by "-" as pattern Pattern orders them, in UTF-8
+// (a field that is not UTF-8 is read as Latin-1). A "/" or "\" inside a
+// field becomes "_", so no tag can send a file to another folder.
 std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern);
+
+// True when every field the pattern names is empty: the name would be
+// ".mp3" (hidden here) or "-.mp3", so such a file is not renamed.
+bool NamesNothing(const TID3v1Tag& Tag, int Pattern);
 
 // The new full path of FileName under the base name: same folder, same
 // extension (letter case kept).
@@ -34,6 +39,7 @@ std::string_view BaseNameOf(std::string_view DisplayName);
 std::vector<std::string> SplitBaseName(std::string_view BaseName);
 
 // Sets title, artist and album of Tag from Pieces by the pattern, the fields
-// the pattern does not name to empty, and leaves the rest of Tag alone.
+// the pattern does not name to empty, and leaves the rest of Tag alone. A
+// piece too long for its field is cut as FitToWidth cuts.
 // False, and Tag unchanged, when the number of pieces does not fit.
 bool FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern);

@@ -5,7 +5,12 @@
 #include "ErrorReport.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
+#include "TagFieldValidator.h"
 #include "TagFile.h"
+#include "Utf8Text.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <QStyle>
 
@@ -23,6 +28,15 @@ TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagF
     // The labels' sizes are those of their texts in the font at hand.
     for (QLabel* Label : {ui->lblTitle, ui->lblArtist, ui->lblAlbum})
         Label->adjustSize();
+
+    FTitleEdit = {ui->txtTitle, ui->lblTitleRoom, new TTagFieldValidator(sizeof FTag.Title, this)};
+    FArtistEdit = {ui->txtArtist, ui->lblArtistRoom,
+                   new TTagFieldValidator(sizeof FTag.Artist, this)};
+    FAlbumEdit = {ui->txtAlbum, ui->lblAlbumRoom, new TTagFieldValidator(sizeof FTag.Album, this)};
+    for (const TFieldEdit* Field : {&FTitleEdit, &FArtistEdit, &FAlbumEdit}) {
+        Field->Edit->setValidator(Field->Validator);
+        connect(Field->Edit, &QLineEdit::textChanged, this, [Field] { ShowRoomLeft(*Field); });
+    }
 
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         // The result is OK before the save runs, and stays OK if it fails.
@@ -48,12 +62,9 @@ void TID3TagForm::showEvent(QShowEvent* Event) {
 }
 
 void TID3TagForm::FormShow() {
-    FShownTitle = BytesToDisplay(TagFieldToStr(FTag.Title));
-    FShownArtist = BytesToDisplay(TagFieldToStr(FTag.Artist));
-    FShownAlbum = BytesToDisplay(TagFieldToStr(FTag.Album));
-    ui->txtTitle->setText(FShownTitle);
-    ui->txtArtist->setText(FShownArtist);
-    ui->txtAlbum->setText(FShownAlbum);
+    ShowField(FTitleEdit, TagFieldView(FTag.Title), FShownTitle);
+    ShowField(FArtistEdit, TagFieldView(FTag.Artist), FShownArtist);
+    ShowField(FAlbumEdit, TagFieldView(FTag.Album), FShownAlbum);
     if (IsID3v1Tag(FTag)) {
         setWindowTitle("ID3 Tag");
         ui->btnSave->setText("Save");
@@ -64,10 +75,24 @@ void TID3TagForm::FormShow() {
     ui->txtTitle->setFocus();
 }
 
+void TID3TagForm::ShowField(const TFieldEdit& Field, std::string_view Bytes, QString& Shown) {
+    Shown = BytesToDisplay(Bytes);
+    Field.Validator->SetShown(Shown, Bytes.size());
+    Field.Edit->setText(Shown);
+    ShowRoomLeft(Field);
+}
+
+void TID3TagForm::ShowRoomLeft(const TFieldEdit& Field) {
+    const QString Left =
+        QString::number(Field.Validator->RoomLeft(Field.Edit->text())) + " bytes left";
+    Field.Room->setText(Left);
+    Field.Edit->setAccessibleDescription(Left);
+}
+
 template <std::size_t N>
 void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&Field)[N]) {
     const std::string Bytes = Text == Shown ? TagFieldToStr(Field) : TextToBytes(Text);
-    StrToTagField(Bytes, Field);
+    StrToTagField(FitToWidth(Bytes, N), Field);
 }
 
 void TID3TagForm::btnSaveClick() {

@@ -9,6 +9,10 @@
 #include <memory>
 #include <string>
 
+class QLabel;
+class QLineEdit;
+class TTagFieldValidator;
+
 namespace Ui {
 class TID3TagForm;
 }
@@ -39,7 +43,16 @@ private:
     template <std::size_t N>
     void StoreField(const QString& Text, const QString& Shown, char (&Field)[N]);
 
+    struct TFieldEdit {
+        QLineEdit* Edit;
+        QLabel* Room;
+        TTagFieldValidator* Validator;
+    };
+    void ShowField(const TFieldEdit& Field, std::string_view Bytes, QString& Shown);
+    static void ShowRoomLeft(const TFieldEdit& Field);
+
     std::unique_ptr<Ui::TID3TagForm> ui;
+    TFieldEdit FTitleEdit{}, FArtistEdit{}, FAlbumEdit{};
     std::string FFileName;
     TID3v1Tag FTag = EmptyID3v1Tag();
     QString FShownTitle, FShownArtist, FShownAlbum;

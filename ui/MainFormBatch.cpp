@@ -4,6 +4,8 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
+#include "CorvaneError.h"
+#include "DisplayText.h"
 #include "FileAccess.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
@@ -75,7 +77,8 @@ void TMainForm::RenameFilesFromTags() {
     const int Count = FMediaList->Count();
     for (int I = 0; I < Count; ++I) {
         const TMediaInfo* Entry = FMediaList->GetItem(I);
-        if (Entry->Status() == msNoTag) {
+        // A tag whose named fields are all empty would make ".mp3" or "-.mp3".
+        if (Entry->Status() == msNoTag || NamesNothing(Entry->Tag(), Pattern)) {
             ++Failed;
         } else {
             const std::string NewPath =
@@ -112,20 +115,35 @@ void TMainForm::SetTagsFromFileNames() {
     StartProgress(FMediaList->Count());
     const int Pattern = RenameOptionIndex();
     const int Count = FMediaList->Count();
+    std::string StoppedAt;
+    std::string Error;
     for (int I = 0; I < Count; ++I) {
         const TMediaInfo* Entry = FMediaList->GetItem(I);
-        TID3v1Tag Tag = Entry->Tag();
+        TID3v1Tag Tag = TagToEdit(Entry->Tag());
         if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(Entry->DisplayName())), Pattern)) {
+            try {
+                FJournal.AddTagSave(Entry->FileName(), SaveID3v1Tag(Entry->FileName(), Tag),
+                                    Tag);
+            } catch (const std::exception& Failure) {
+                StoppedAt = Entry->FileName();
+                Error = Failure.what();
+                break;
+            }
             ++Processed;
-            FJournal.AddTagSave(Entry->FileName(), SaveID3v1Tag(Entry->FileName(), Tag), Tag);
         } else {
             ++Failed;
         }
         StepProgress();
     }
+    // A run stopped by an error still leaves the window true to the disk
+    // before the error is reported.
     ui->pbRenameProgress->setValue(0);
     RefreshMediaList();
     AddLogLine("ID3 tag set to " + QString::number(Processed) + " files");
     if (Failed > 0)
         AddLogLine(QString::number(Failed) + " files could not be processed");
+    if (!Error.empty()) {
+        AddLogLine("Stopped at \"" + BytesToDisplay(StoppedAt) + "\": " + BytesToDisplay(Error));
+        throw TCorvaneError(Error);
+    }
 }

@@ -5,6 +5,7 @@
 #include "ui_MainFormU.h"
 
 #include "DisplayText.h"
+#include "FileAccess.h"
 #include "FolderSearch.h"
 #include "MediaInfoList.h"
 #include "MediaListModel.h"
@@ -47,13 +48,20 @@ void TMainForm::AddFolder(const std::string& Directory) {
 
 void TMainForm::FormDropFiles(QObject*, const QStringList& FileNames) {
     FMediaList->Clear();
-    for (const QString& Name : FileNames) {
-        const std::string Path = PathFromQString(Name);
-        if (!HasExtension(Path, ".mp3"))
-            continue;
+    auto Add = [this](const std::string& Path) {
         auto Entry = std::make_unique<TMediaInfo>();
         Entry->SetFileName(Path);
         FMediaList->AddMedia(std::move(Entry));
+    };
+    for (const QString& Name : FileNames) {
+        const std::string Path = PathFromQString(Name);
+        // A dropped folder stands for its ".mp3" files, as "Add folder" finds them.
+        if (IsDirectory(Path)) {
+            for (const std::string& File : FindFiles(Path, ".mp3"))
+                Add(File);
+        } else if (HasExtension(Path, ".mp3")) {
+            Add(Path);
+        }
     }
     RefreshMediaList();
 }

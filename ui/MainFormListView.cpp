@@ -7,7 +7,13 @@
 #include "DisplayText.h"
 #include "MediaInfoList.h"
 
+#include "Announcer.h"
+#include "MediaListDelegate.h"
+
 #include <QPainter>
+#include <QTimer>
+
+#include <cmath>
 
 namespace {
 
@@ -28,6 +34,24 @@ void PaintVerticalGradient(QPainter* Canvas, const QRect& Rect) {
                           Mix(GradientStart.blue(), GradientEnd.blue(), K));
         Canvas->fillRect(QRect(Rect.left(), Rect.top() + K, Rect.width(), 1), Line);
     }
+}
+
+// Relative luminance of a colour on screen, as contrast ratios use it.
+double Luminance(const QColor& Colour) {
+    auto Linear = [](double C) {
+        return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(Colour.redF()) + 0.7152 * Linear(Colour.greenF()) +
+           0.0722 * Linear(Colour.blueF());
+}
+
+// The theme's text colour where it stands out from the fixed light row
+// colours; black where it does not (a dark theme's light text).
+QColor ReadableOn(const QColor& Text, const QColor& Ground) {
+    const double A = Luminance(Text) + 0.05;
+    const double B = Luminance(Ground) + 0.05;
+    const double Contrast = A > B ? A / B : B / A;
+    return Contrast >= 4.5 ? Text : QColor(Qt::black);
 }
 
 // Lines end at CR LF, a lone CR or a lone LF; a break at the very end adds
@@ -58,7 +82,8 @@ void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& 
         PaintVerticalGradient(Canvas, Rect);
         Canvas->setPen(SelectedTextColour);
     } else {
-        Canvas->setPen(ui->lstMediaNames->palette().color(QPalette::WindowText));
+        Canvas->setPen(ReadableOn(ui->lstMediaNames->palette().color(QPalette::WindowText),
+                                  Index % 2 ? OddRowColour : EvenRowColour));
     }
     const TMediaInfo* Entry = FMediaList->GetItem(Index);
     if (!Entry)
@@ -68,7 +93,7 @@ void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& 
         Picture = &FIconComplete;
     else if (Entry->Status() == msIncomplete)
         Picture = &FIconIncomplete;
-    Canvas->drawText(QPoint(18, Rect.top() + 1 + Canvas->fontMetrics().ascent()),
+    Canvas->drawText(QPoint(TMediaListDelegate::TextLeft, Rect.top() + 1 + Canvas->fontMetrics().ascent()),
                      BytesToDisplay(Entry->DisplayName()));
     Picture->paint(Canvas, QRect(1, Rect.top(), 16, 16));
 }
@@ -86,6 +111,7 @@ int TMainForm::SelectedRow() const {
 }
 
 void TMainForm::SetLogText(std::string_view Text) {
+    FUnannounced.clear();
     ui->lstLog->setUpdatesEnabled(false);
     ui->lstLog->clear();
     ui->lstLog->addItems(SplitLines(Text));
@@ -94,4 +120,12 @@ void TMainForm::SetLogText(std::string_view Text) {
 
 void TMainForm::AddLogLine(const QString& Line) {
     ui->lstLog->addItem(Line);
+    FUnannounced << Line;
+    FAnnounceTimer->start();
+}
+
+void TMainForm::AnnounceLog() {
+    if (!FUnannounced.isEmpty())
+        FAnnouncer->Announce(FUnannounced.join(". "));
+    FUnannounced.clear();
 }

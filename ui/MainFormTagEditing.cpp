@@ -5,14 +5,16 @@
 
 #include "ID3TagFormU.h"
 #include "MediaInfoList.h"
+#include "ScreenPlacement.h"
 
 void TMainForm::EditSelectedTag() {
     const int Row = SelectedRow();
     const TMediaInfo* Entry = FMediaList->GetItem(Row);
     if (!Entry)
         return;
-    ID3TagForm->SetFileAndTag(Entry->FileName(), Entry->Tag());
+    ID3TagForm->SetFileAndTag(Entry->FileName(), TagToEdit(Entry->Tag()));
     ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
+    KeepOnScreen(ID3TagForm);
     if (ID3TagForm->exec() != QDialog::Accepted)
         return;
     FMediaList->RefreshItem(Row);

@@ -1,11 +1,13 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
+#include "Announcer.h"
 #include "DisplayText.h"
 #include "ErrorReport.h"
 #include "MediaInfoList.h"
 #include "MediaListDelegate.h"
 #include "MediaListModel.h"
+#include "ScreenPlacement.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -13,6 +15,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 
 TMainForm* MainForm = nullptr;
@@ -44,6 +47,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
                    Qt::WindowCloseButtonHint);
     setFixedSize(484, 407);
     move(328, 194);
+    KeepOnScreen(this);
     FormCreate();
     ConnectHandlers();
     CreateShortcuts();
@@ -86,6 +90,12 @@ void TMainForm::FormCreate() {
     QPalette LogPalette = ui->lstLog->palette();
     LogPalette.setColor(QPalette::Text, QColor(128, 128, 128));
     ui->lstLog->setPalette(LogPalette);
+
+    FAnnouncer = new TAnnouncer(this);
+    FAnnounceTimer = new QTimer(this);
+    FAnnounceTimer->setSingleShot(true);
+    FAnnounceTimer->setInterval(0);
+    connect(FAnnounceTimer, &QTimer::timeout, this, &TMainForm::AnnounceLog);
 
     FMediaModel = new TMediaListModel(*FMediaList, this);
     ui->lstMediaNames->setModel(FMediaModel);
@@ -198,5 +208,9 @@ void TMainForm::dropEvent(QDropEvent* Event) {
         if (Url.isLocalFile())
             FileNames << PathToQString(DroppedPath(Url));
     Event->acceptProposedAction();
+    DropFiles(FileNames);
+}
+
+void TMainForm::DropFiles(const QStringList& FileNames) {
     RunGuarded(this, [&] { FormDropFiles(this, FileNames); });
 }

@@ -17,6 +17,8 @@
 #include <vector>
 
 class QFileDialog;
+class QTimer;
+class TAnnouncer;
 class QPainter;
 class TMediaInfoList;
 class TMediaListModel;
@@ -35,6 +37,10 @@ public:
 
     // Draws row Index of the media list in Rect of the list's viewport.
     void lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& Rect, bool Selected);
+
+    // Files and folders taken as a drop on the window, with any error
+    // reported: the window's own drops, and the files given at start.
+    void DropFiles(const QStringList& FileNames);
 
     // The work of "Add folder" once a folder is chosen.
     void AddFolder(const std::string& Directory);
@@ -78,6 +84,7 @@ private:
     int RenameMethodIndex() const;
     void SetLogText(std::string_view Text);
     void AddLogLine(const QString& Line);
+    void AnnounceLog();
     void StartProgress(int Count);
     void StepProgress();
     std::vector<std::string> ListedPaths() const;
@@ -89,6 +96,11 @@ private:
     QIcon ilImages[3];
     TMediaListModel* FMediaModel = nullptr;
     QElapsedTimer FProgressShown;
+    // The lines added to the log since it last showed a file's status, told
+    // to a screen reader together once the command is done.
+    QStringList FUnannounced;
+    QTimer* FAnnounceTimer = nullptr;
+    TAnnouncer* FAnnouncer = nullptr;
 
     QIcon FIconComplete;
     QIcon FIconIncomplete;

@@ -1,6 +1,9 @@
 #include "MediaListDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -17,4 +20,16 @@ void TMediaListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
 
 QSize TMediaListDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const {
     return QSize(Option.rect.width(), std::max(16, Option.fontMetrics.height()));
+}
+
+bool TMediaListDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View,
+                                   const QStyleOptionViewItem& Option, const QModelIndex& Index) {
+    if (Event->type() != QEvent::ToolTip || !Index.isValid())
+        return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
+    const QString Name = Index.data(Qt::DisplayRole).toString();
+    const int Right = TextLeft + Option.fontMetrics.horizontalAdvance(Name);
+    if (Right <= View->viewport()->width())
+        return false;
+    QToolTip::showText(Event->globalPos(), Index.data(Qt::ToolTipRole).toString(), View);
+    return true;
 }

@@ -18,6 +18,13 @@ public:
                const QModelIndex& Index) const override;
     // Tall enough for the 16-pixel status picture whatever the font.
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    // A row whose name is cut off by the view's edge shows its tool tip (the
+    // full path); any other row leaves the view's own hint.
+    bool helpEvent(QHelpEvent* Event, QAbstractItemView* View, const QStyleOptionViewItem& Option,
+                   const QModelIndex& Index) override;
+
+    // Where the row's text starts, right of its status picture.
+    static constexpr int TextLeft = 18;
 
 private:
     TDrawRow FDrawRow;

@@ -26,6 +26,8 @@ QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return BytesToDisplay(Entry->DisplayName());
+    case Qt::ToolTipRole:
+        return BytesToDisplay(Entry->FileName());
     case Qt::AccessibleDescriptionRole:
         // The picture says it to the eye; this says it to a screen reader.
         return Entry->Status() == msComplete     ? QStringLiteral("tag complete")

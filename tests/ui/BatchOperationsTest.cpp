@@ -199,7 +199,7 @@ TEST_F(BatchTest, AWmaFileWithAFittingNameGetsATag) {
     WriteBytes(Dir / "Title.wma", "wma bytes");
     List({Dir / "Title.wma"});
     Run(1, 2);
-    EXPECT_EQ(ReadBytes(Dir / "Title.wma"), "wma bytes" + TagBytes("Title", "", ""));
+    EXPECT_EQ(ReadBytes(Dir / "Title.wma"), "wma bytes" + TagBytes("Title", "", "", "", "", 255));
 }
 
 TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
@@ -207,7 +207,6 @@ TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
     for (const char* Name : {"A-1.mp3", "A-2.mp3", "A-3.mp3", "A-4.mp3", "A-5.mp3"})
         Paths.push_back(Song(Name));
     List(Paths);
-    const QStringList LogBefore = LogLines();
     TMessageSeen Seen;
     {
         TWriteProtect Protect(Paths[2]);
@@ -222,9 +221,14 @@ TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
     EXPECT_EQ(TagLibRead(Paths[1]).Title, "2");
     for (int I : {2, 3, 4})
         EXPECT_EQ(ReadBytes(Paths[I]), Audio) << Paths[I];
-    EXPECT_EQ(Progress(), 2);
-    EXPECT_EQ(LogLines(), LogBefore) << "no summary line";
-    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag) << "not refreshed";
+    // The window was brought up to date before the report showed.
+    EXPECT_EQ(Progress(), 0);
+    EXPECT_EQ(LogLines().mid(1),
+              (QStringList{"ID3 tag set to 2 files",
+                           QString::fromStdString("Stopped at \"" + Paths[2] + "\": " +
+                                                  Seen.Text.toStdString())}));
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msIncomplete);
+    EXPECT_EQ(MainForm->MediaList().GetItem(2)->Status(), msNoTag);
     EXPECT_TRUE(MainForm->isVisible());
 }
 

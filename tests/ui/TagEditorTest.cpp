@@ -110,7 +110,8 @@ TEST_F(TagEditorTest, ATagWithoutTextsStillShowsSaveAndIsReplaced) {
 }
 
 TEST_F(TagEditorTest, AnUntaggedFileShowsAddAndGetsATagAppended) {
-    // The last 128 bytes hold text where a title would stand.
+    // The last 128 bytes are audio that happens to hold text where a title
+    // would stand: none of it is shown or written back.
     const std::string Tail = "XYZ" + std::string(" Hello") + std::string(119, '\x01');
     const std::string A = Song("a.mp3", Tail);
     List({A});
@@ -120,13 +121,12 @@ TEST_F(TagEditorTest, AnUntaggedFileShowsAddAndGetsATagAppended) {
     });
     EXPECT_EQ(Seen.Caption, "Media has no TAG!");
     EXPECT_EQ(Seen.Button, "Add");
-    EXPECT_EQ(Seen.Title, "Hello");
+    EXPECT_EQ((QStringList{Seen.Title, Seen.Artist, Seen.Album}), (QStringList{"", "", ""}));
     const std::string Bytes = ReadBytes(A);
     ASSERT_EQ(Bytes.size(), Audio.size() + 256);
     EXPECT_EQ(Bytes.substr(0, Audio.size() + 128), Audio + Tail);
-    EXPECT_EQ(TagOf(A).substr(0, 63), TagBytes("Hello", "Band", "").substr(0, 63));
-    EXPECT_EQ(TagOf(A).substr(93), Tail.substr(93)) << "year, comment and genre found there";
-    EXPECT_EQ(LogLines(), QStringList{"There is no album info available."});
+    EXPECT_EQ(TagOf(A), TagBytes("", "Band", "", "", "", 255)) << "no year, comment or genre";
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msIncomplete);
 }
 
 TEST_F(TagEditorTest, AWmaFileGetsOneTagHoweverOftenItIsAdded) {
@@ -141,7 +141,7 @@ TEST_F(TagEditorTest, AWmaFileGetsOneTagHoweverOftenItIsAdded) {
         EXPECT_EQ(Seen.Title, "");
         EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag);
     }
-    EXPECT_EQ(ReadBytes(Dir / "a.wma"), "wma" + TagBytes("Two", "", ""));
+    EXPECT_EQ(ReadBytes(Dir / "a.wma"), "wma" + TagBytes("Two", "", "", "", "", 255));
 }
 
 TEST_F(TagEditorTest, AFileTaggedElsewhereSinceListingIsOverwrittenNotStacked) {
@@ -156,16 +156,24 @@ TEST_F(TagEditorTest, AFileTaggedElsewhereSinceListingIsOverwrittenNotStacked) {
     EXPECT_EQ(TagOf(A).substr(0, 33), TagBytes("T", "", "").substr(0, 33));
 }
 
-TEST_F(TagEditorTest, TextsAreCutAt30BytesAndStoredAsUtf8) {
+TEST_F(TagEditorTest, AFieldTakesNoMoreThanItHoldsAndNeverHalfACharacter) {
     const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
     List({A});
-    Edit(0, [] {
+    QStringList Room;
+    Edit(0, [&Room] {
+        Room << EditorControl<QLabel>("lblTitleRoom")->text();
+        // The "é" would need bytes 30 and 31: it is refused, the "y" still fits.
         Type("txtTitle", QString(29, 'x') + QString::fromUtf8("\xC3\xA9") + "yz");
         Type("txtArtist", QString::fromUtf8("Bj\xC3\xB6rk"));
+        Room << EditorControl<QLabel>("lblTitleRoom")->text()
+             << EditorControl<QLabel>("lblArtistRoom")->text()
+             << EditorControl<QLineEdit>("txtArtist")->accessibleDescription();
         Press("btnSave");
     });
+    EXPECT_EQ(Room, (QStringList{"29 bytes left", "0 bytes left", "24 bytes left",
+                                 "24 bytes left"}));
     const std::string Tag = TagOf(A);
-    EXPECT_EQ(Tag.substr(3, 30), std::string(29, 'x') + "\xC3");
+    EXPECT_EQ(Tag.substr(3, 30), std::string(29, 'x') + "y");
     EXPECT_EQ(Tag.substr(33, 30), TagBytes("", "Bj\xC3\xB6rk", "").substr(33, 30));
     const TSeen Again = Edit(0, [] { Press("btnCancel"); });
     EXPECT_EQ(Again.Title.left(29), QString(29, 'x'));
@@ -275,21 +283,23 @@ TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
     EXPECT_EQ(EditorControl<QLabel>("lblTitle")->buddy(), EditorControl<QWidget>("txtTitle"));
     EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->toolTip(),
               "Set song title from filename");
-    EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(EditorControl<QWidget>("btnTitleFromFilename")->accessibleName(),
+              "Title from file name");
     EXPECT_FALSE(EditorControl<QPushButton>("btnSave")->icon().isNull());
-    EXPECT_FALSE(EditorControl<QPushButton>("btnSave")->autoDefault());
+    EXPECT_TRUE(EditorControl<QPushButton>("btnSave")->isDefault());
 
     List({Song("a.mp3")});
     QStringList Order;
     Edit(0, [&Order] {
         GiveFocus(EditorControl<QWidget>("txtTitle"));
         QWidget* W = QApplication::focusWidget();
-        for (int I = 0; I < 5 && W; ++I) {
+        for (int I = 0; I < 6 && W; ++I) {
             Order << W->objectName();
             QTest::keyClick(W, Qt::Key_Tab);
             W = QApplication::focusWidget();
         }
         Press("btnCancel");
     });
-    EXPECT_EQ(Order, (QStringList{"txtTitle", "btnSave", "txtArtist", "txtAlbum", "btnCancel"}));
+    EXPECT_EQ(Order, (QStringList{"txtTitle", "txtArtist", "txtAlbum", "btnSave", "btnCancel",
+                                  "btnTitleFromFilename"}));
 }

@@ -1,0 +1,64 @@
+#include "TagFieldValidator.h"
+
+namespace {
+
+std::size_t Utf8Length(QStringView Text) {
+    std::size_t Length = 0;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        const char16_t C = Text[I].unicode();
+        if (C < 0x80)
+            Length += 1;
+        else if (C < 0x800)
+            Length += 2;
+        else if (QChar::isHighSurrogate(C) && I + 1 < Text.size() &&
+                 QChar::isLowSurrogate(Text[I + 1].unicode()))
+            Length += 4, ++I;
+        else
+            Length += 3;
+    }
+    return Length;
+}
+
+// The start of the character that ends just before End.
+qsizetype CharacterBefore(const QString& Text, qsizetype End) {
+    const qsizetype Start = End - 1;
+    if (Start > 0 && Text[Start].isLowSurrogate() && Text[Start - 1].isHighSurrogate())
+        return Start - 1;
+    return Start;
+}
+
+} // namespace
+
+TTagFieldValidator::TTagFieldValidator(std::size_t Width, QObject* parent)
+    : QValidator(parent), FWidth(Width) {}
+
+void TTagFieldValidator::SetShown(const QString& Shown, std::size_t ShownBytes) {
+    FShown = Shown;
+    FShownBytes = ShownBytes;
+    FLast = Shown;
+}
+
+std::size_t TTagFieldValidator::BytesOf(const QString& Text) const {
+    return Text == FShown ? FShownBytes : Utf8Length(Text);
+}
+
+std::size_t TTagFieldValidator::RoomLeft(const QString& Text) const {
+    const std::size_t Bytes = BytesOf(Text);
+    return Bytes < FWidth ? FWidth - Bytes : 0;
+}
+
+QValidator::State TTagFieldValidator::validate(QString& Input, int& Pos) const {
+    const bool Grew = Input.size() > FLast.size();
+    for (std::size_t Bytes = BytesOf(Input); Bytes > FWidth; Bytes = BytesOf(Input)) {
+        // Typing at the cursor: what was put in ends just before it.
+        const qsizetype End = Grew && Pos > 0 ? Pos : Input.size();
+        const qsizetype Start = CharacterBefore(Input, End);
+        Input.remove(Start, End - Start);
+        if (Pos >= End)
+            Pos -= static_cast<int>(End - Start);
+        else if (Pos > Start)
+            Pos = static_cast<int>(Start);
+    }
+    FLast = Input;
+    return Acceptable;
+}
