@@ -9,6 +9,7 @@
 #include "MediaListModel.h"
 #include "ScreenPlacement.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -124,6 +125,15 @@ void TMainForm::FormCreate() {
     dlgDirectory->setOption(QFileDialog::DontUseNativeDialog);
     dlgDirectory->setFileMode(QFileDialog::Directory);
     dlgDirectory->setOption(QFileDialog::ShowDirsOnly);
+
+    // A name typed into either dialog opens its completion popup; Return
+    // ends the dialog but leaves the popup, a window of its own, on screen,
+    // where it would take the next click and the keyboard.
+    for (QFileDialog* Dialog : {dlgOpenFiles, dlgDirectory})
+        connect(Dialog, &QDialog::finished, this, [] {
+            while (QWidget* Popup = QApplication::activePopupWidget())
+                Popup->close();
+        });
 }
 
 void TMainForm::FormDestroy() {

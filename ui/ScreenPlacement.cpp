@@ -18,11 +18,13 @@ void KeepOnScreen(QWidget* Window) {
         Screen = QGuiApplication::primaryScreen();
     if (!Screen)
         return;
-    // Before the window manager has framed the window, its frame is not
-    // known; a title bar's height is kept free above it all the same.
+    // Before the window manager has framed the window its frame is not
+    // known. The position asked for is where the frame will start, and the
+    // title bar pushes the window down and its borders widen it: room for
+    // them is kept.
     QRect Frame = Window->frameGeometry();
     if (Frame == Window->geometry())
-        Frame.setTop(Frame.top() - 30);
+        Frame.setSize(Frame.size() + QSize(10, 30));
     const QPoint Corner = PlaceInside(Frame, Screen->availableGeometry());
     Window->move(Window->pos() + (Corner - Frame.topLeft()));
 }

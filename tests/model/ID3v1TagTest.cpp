@@ -73,3 +73,20 @@ INSTANTIATE_TEST_SUITE_P(Fields, TrimTest,
                                          TTrimCase{"AllBlank", "        "s, std::string(8, '\0')},
                                          TTrimCase{"Full", "abcdefgh"s, "abcdefgh"s}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(TagToEdit, ATagIsKeptAndAnythingElseStartsEmptyWithNoGenre) {
+    TID3v1Tag Tagged = EmptyID3v1Tag();
+    std::memcpy(Tagged.Header, "TAG", 3);
+    StrToTagField("T", Tagged.Title);
+    StrToTagField("1999", Tagged.Year);
+    Tagged.Genre = 17;
+    const TID3v1Tag Kept = TagToEdit(Tagged);
+    EXPECT_EQ(std::memcmp(&Kept, &Tagged, 128), 0);
+
+    TID3v1Tag Audio;
+    std::memset(&Audio, 'U', sizeof Audio);
+    const TID3v1Tag Fresh = TagToEdit(Audio);
+    TID3v1Tag Expected = EmptyID3v1Tag();
+    Expected.Genre = 255;
+    EXPECT_EQ(std::memcmp(&Fresh, &Expected, 128), 0);
+}

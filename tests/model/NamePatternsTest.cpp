@@ -1,4 +1,5 @@
 #include "NamePatterns.h"
+#include "Utf8Text.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,23 @@ INSTANTIATE_TEST_SUITE_P(
                     TBaseNameCase{2, "abcd\0efg"s, "", "", "abcd"},
                     // Tag text never leaves the folder.
                     TBaseNameCase{0, "../../x", "AC/DC", "", "AC_DC-.._.._x"},
-                    TBaseNameCase{2, "a\\b", "", "", "a_b"}));
+                    TBaseNameCase{2, "a\\b", "", "", "a_b"},
+                    // Latin-1 fields become UTF-8 names; UTF-8 ones stay as they are.
+                    TBaseNameCase{2, "Jos\xE9", "", "", "Jos\xC3\xA9"},
+                    TBaseNameCase{0, "Caf\xC3\xA9", "Bj\xF6rk/\xC6", "", "Bj\xC3\xB6rk_\xC3\x86-Caf\xC3\xA9"}));
+
+TEST(NamePatterns, ATagWhoseNamedFieldsAreAllEmptyNamesNothing) {
+    struct TCase {
+        int Pattern;
+        std::string Title, Artist, Album;
+        bool Nothing;
+    } Cases[] = {{2, "", "A", "B", true}, {0, "", "", "B", true},   {4, "", "", "", true},
+                 {0, "T", "", "", false}, {3, "", "", "B", false},  {2, "-", "", "", false},
+                 {1, "", "A", "", false}};
+    for (const TCase& C : Cases)
+        EXPECT_EQ(NamesNothing(MakeTag(C.Title, C.Artist, C.Album), C.Pattern), C.Nothing)
+            << C.Pattern << " " << C.Title << "|" << C.Artist << "|" << C.Album;
+}
 
 TEST(NamePatterns, CaptionsInTheOrderOfTheOptions) {
     ASSERT_EQ(NamePatterns().size(), 5u);
@@ -107,6 +124,13 @@ TEST(FillTagFromPieces, SetsTheNamedFieldsEmptiesTheOthersAndKeepsTheRest) {
     ASSERT_TRUE(FillTagFromPieces(Tag, {std::string(31, 'y')}, 2));
     EXPECT_EQ(std::string(Tag.Title, 30), std::string(30, 'y'));
     EXPECT_EQ(std::string(Tag.Artist, 30), std::string(30, '\0'));
+    // A name in UTF-8 is cut before a character that would not fit whole.
+    ASSERT_TRUE(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}, 2));
+    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    ASSERT_TRUE(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC!"}, 2));
+    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    ASSERT_TRUE(FillTagFromPieces(Tag, {"a" + std::string(28, 'x') + "\xC3\xA9"}, 2));
+    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(28, 'x'));
 
     ASSERT_TRUE(FillTagFromPieces(Tag, {"Al", "Ti"}, 3));
     EXPECT_EQ(TagFieldToStr(Tag.Album), "Al");
@@ -141,6 +165,7 @@ TEST(NamePatternsProperties, NoTagMovesAFileAndSplittingIsReversible) {
         ASSERT_EQ(New.substr(0, New.rfind('/')), Old.substr(0, Old.rfind('/'))) << Old;
         ASSERT_EQ(New.substr(New.size() - 4), Old.substr(Old.size() - 4)) << Old;
         ASSERT_EQ(New.find('\0'), std::string::npos);
+        ASSERT_TRUE(IsValidUtf8(BuildBaseName(Tag, Pattern))) << Old;
 
         const std::string Base = Text(40, nullptr);
         const Strings Pieces = SplitBaseName(Base);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <unistd.h>
 
 TEST(RenameNoReplace, MovesToAFreeName) {
     TTempDir Dir;
@@ -31,4 +32,20 @@ TEST(RenameNoReplace, FailsForAMissingSourceOrFolder) {
     WriteBytes(Dir / "a.mp3", "A");
     EXPECT_FALSE(RenameNoReplace(Dir / "a.mp3", Dir / "no/such/b.mp3"));
     EXPECT_EQ(ReadBytes(Dir / "a.mp3"), "A");
+}
+
+// rename() between two links of one file does nothing and reports success:
+// only a change of letter case may go ahead onto the same file.
+TEST(RenameNoReplace, AnotherLinkOfTheSameFileIsATakenName) {
+    TTempDir Dir;
+    WriteBytes(Dir / "a.mp3", "A");
+    ASSERT_EQ(::link((Dir / "a.mp3").c_str(), (Dir / "b.mp3").c_str()), 0);
+    ASSERT_EQ(::link((Dir / "a.mp3").c_str(), (Dir / "A.mp3").c_str()), 0);
+    for (const char* Target : {"b.mp3", "A.mp3"}) {
+        errno = 0;
+        EXPECT_FALSE(RenameNoReplace(Dir / "a.mp3", Dir / Target)) << Target;
+        EXPECT_EQ(errno, EEXIST) << Target;
+    }
+    for (const char* Name : {"a.mp3", "b.mp3", "A.mp3"})
+        EXPECT_EQ(ReadBytes(Dir / Name), "A") << Name << " stays";
 }

@@ -115,6 +115,23 @@ TEST_F(BatchTest, WhenNothingHasATagTheListEmptiesAndTheLogCounts) {
     EXPECT_EQ(FilesOnDisk(), (Strings{"a.mp3", "b.mp3"}));
 }
 
+TEST_F(BatchTest, ANameOfOnlyEmptyFieldsIsNoNameAndATagInLatin1NamesInUtf8) {
+    // "SongTitle.mp3" on a tag without a title would name a hidden ".mp3";
+    // "Artist-SongTitle.mp3" on one without either would name "-.mp3".
+    const std::string A = Song("a.mp3", TagBytes("", "Band", "Disc"));
+    const std::string B = Song("b.mp3", TagBytes("", "", "Disc"));
+    const std::string C = Song("c.mp3", TagBytes("Jos\xE9", "", "Disc"));
+    List({A, B, C});
+    Run(0, 2);
+    EXPECT_EQ(FilesOnDisk(), (Strings{"Jos\xC3\xA9.mp3", "a.mp3", "b.mp3"}));
+    EXPECT_EQ(LogLines().mid(1), (QStringList{"1 files renamed", "2 files could not be renamed"}));
+    Control<QToolButton>("btnClear")->click();
+    List({B});
+    Run(0, 0);
+    EXPECT_EQ(FilesOnDisk(), (Strings{"Jos\xC3\xA9.mp3", "a.mp3", "b.mp3"}));
+    EXPECT_EQ(LogLines().mid(1), (QStringList{"0 files renamed", "1 files could not be renamed"}));
+}
+
 TEST_F(BatchTest, NoFileIsEverReplacedOrMovedOut) {
     const std::string Tagged = TagBytes("T", "A", "B");
     const std::string First = Song("1.mp3", Tagged);

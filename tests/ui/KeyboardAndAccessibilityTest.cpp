@@ -6,6 +6,8 @@
 #include "UiTestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QListView>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,4 +141,21 @@ TEST_F(KeyboardTest, TheTagEditorsEditsAreTiedToTheirLabels) {
         ASSERT_EQ(Labels.size(), 1) << Edit;
         EXPECT_FALSE(Labels.first().first->text(QAccessible::Name).isEmpty());
     }
+}
+
+TEST_F(KeyboardTest, ARowTooLongToShowHasItsFullPathAsToolTip) {
+    const std::string Long = Song(std::string(120, 'x') + ".mp3");
+    AnswerFileDialog({Song("short.mp3"), Long});
+    Press(QKeySequence("Ctrl+O"));
+    auto* View = Control<QListView>("lstMediaNames");
+    auto ToolTipAt = [View](int Row) {
+        QToolTip::hideText();
+        const QPoint Where = View->visualRect(View->model()->index(Row, 0)).center();
+        QHelpEvent Help(QEvent::ToolTip, Where, View->viewport()->mapToGlobal(Where));
+        QApplication::sendEvent(View->viewport(), &Help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(ToolTipAt(1), QString::fromStdString(Long));
+    EXPECT_EQ(ToolTipAt(0), "Double click for more information") << "a short row keeps the hint";
+    QToolTip::hideText();
 }

@@ -136,13 +136,25 @@ TEST_F(ListCommandsTest, ADropReplacesTheListWithTheDroppedMp3FilesOnly) {
     Click("btnAddFiles");
     const std::string X = Song("x.MP3", TagBytes("T", "A", "B"));
     const std::string Y = Song("y.wma");
-    ASSERT_EQ(::mkdir((Dir / "folder").c_str(), 0755), 0);
-    Drop({FileUrl(X), FileUrl(Y), FileUrl(Dir / "folder")});
+    ASSERT_EQ(::mkdir((Dir / "empty").c_str(), 0755), 0);
+    Drop({FileUrl(X), FileUrl(Y), FileUrl(Dir / "empty")});
     EXPECT_EQ(ListedPaths(), std::vector<std::string>{X});
     EXPECT_EQ(SelectedRow(), 0);
 
     Drop({FileUrl(Y)});
     EXPECT_TRUE(ListedPaths().empty());
+}
+
+TEST_F(ListCommandsTest, ADroppedFolderAddsItsMp3FilesWhereItStandsInTheDrop) {
+    ASSERT_EQ(::mkdir((Dir / "album").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((Dir / "album/cd2").c_str(), 0755), 0);
+    const std::string Inner = Song("album/cd2/b.mp3");
+    const std::string Top = Song("album/a.mp3");
+    Song("album/cover.jpg");
+    const std::string Before = Song("before.mp3"), After = Song("after.mp3");
+    Drop({FileUrl(Before), FileUrl(Dir / "album"), FileUrl(After)});
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{Before, Top, Inner, After}));
+    EXPECT_EQ(SelectedRow(), 0);
 }
 
 TEST_F(ListCommandsTest, ADroppedNameKeepsItsExactBytes) {

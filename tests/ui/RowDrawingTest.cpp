@@ -78,6 +78,21 @@ TEST_F(RowDrawingTest, RowsAlternateAndTheSelectedRowHasTheGradientAndBlueText) 
     EXPECT_FALSE(HasPixel(Image, QRect(17, Row(0).top(), 1, Row(0).height()), IsDarkInk));
 }
 
+TEST_F(RowDrawingTest, ADarkThemesLightTextIsDrawnDarkOnTheLightRows) {
+    QPalette Dark = List()->palette();
+    Dark.setColor(QPalette::WindowText, QColor(238, 238, 238));
+    List()->setPalette(Dark);
+    Fill({TagBytes("T", "A", "B"), TagBytes("T", "A", "B")});
+    List()->clearSelection();
+    const QImage Image = Grab();
+    for (int I : {0, 1}) {
+        const QRect Text(18, Row(I).top(), 60, Row(I).height());
+        EXPECT_TRUE(HasPixel(Image, Text, IsDarkInk)) << "row " << I << " is readable";
+    }
+    EXPECT_EQ(QColor(Image.pixel(Image.width() - 2, Row(0).top())), QColor(249, 249, 249))
+        << "the row colours stay";
+}
+
 TEST_F(RowDrawingTest, EachRowShowsThePictureOfItsStatusAtXOne) {
     Fill({TagBytes("T", "A", "B"), TagBytes("T", "", ""), ""});
     SelectRow(0);

@@ -223,7 +223,9 @@ TEST_F(TagEditorTest, TitleFromFileNameCutsAtTheLastSlashAndDot) {
         QString Title;
     };
     for (const TCase& C : {TCase{"Artist - Song.mp3", "Artist - Song"}, TCase{"a.b.mp3", "a.b"},
-                           TCase{".mp3", ""}, TCase{"AC:DC\\Live.mp3", "AC:DC\\Live"}}) {
+                           TCase{".mp3", ""}, TCase{"AC:DC\\Live.mp3", "AC:DC\\Live"},
+                           // Too long for the field: cut before the "é" that would not fit.
+                           TCase{std::string(29, 'x') + "\xC3\xA9z.mp3", QString(29, 'x')}}) {
         List({Song(C.Name)});
         const TSeen Seen = Edit(0, [C] {
             EditorControl<QToolButton>("btnTitleFromFilename")->click();
@@ -233,6 +235,19 @@ TEST_F(TagEditorTest, TitleFromFileNameCutsAtTheLastSlashAndDot) {
         EXPECT_TRUE(Seen.Shown);
         Control<QToolButton>("btnClear")->click();
     }
+}
+
+TEST_F(TagEditorTest, ReturnSavesFromAnyField) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
+    List({A});
+    const TSeen Seen = Edit(0, [] {
+        Type("txtArtist", "Band");
+        GiveFocus(EditorControl<QLineEdit>("txtArtist"));
+        QTest::keyClick(EditorControl<QLineEdit>("txtArtist"), Qt::Key_Return);
+    });
+    EXPECT_TRUE(Seen.Shown);
+    EXPECT_FALSE(ID3TagForm->isVisible());
+    EXPECT_EQ(ReadBytes(A), Audio + TagBytes("T", "Band", "B"));
 }
 
 TEST_F(TagEditorTest, AFailedSaveShowsTheMessageThenClosesWithOk) {
@@ -258,10 +273,13 @@ TEST_F(TagEditorTest, AFailedSaveShowsTheMessageThenClosesWithOk) {
 
 TEST_F(TagEditorTest, NothingOpensWithoutASelectedRow) {
     auto* View = Control<QListView>("lstMediaNames");
-    QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
-    EXPECT_FALSE(ID3TagForm->isVisible());
+    {
+        const TNoDialogExpected NoEditor;
+        QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, QPoint(50, 50));
+    }
     List({Song("a.mp3")});
     View->clearSelection();
+    const TNoDialogExpected NoEditor;
     MainForm->itmID3TagInfoClick();
     EXPECT_FALSE(ID3TagForm->isVisible());
 }

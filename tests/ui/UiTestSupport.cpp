@@ -64,6 +64,25 @@ void AnswerFileDialog(const std::vector<std::string>& Paths) {
     });
 }
 
+TNoDialogExpected::TNoDialogExpected() : FWatch(new QTimer(qApp)) {
+    FWatch->setInterval(5);
+    QObject::connect(FWatch, &QTimer::timeout, [] {
+        QWidget* Modal = QApplication::activeModalWidget();
+        if (!Modal || !Modal->isVisible())
+            return;
+        ADD_FAILURE() << "a dialog opened: " << Modal->windowTitle().toStdString();
+        if (auto* Dialog = qobject_cast<QDialog*>(Modal))
+            Dialog->reject();
+        else
+            Modal->close();
+    });
+    FWatch->start();
+}
+
+TNoDialogExpected::~TNoDialogExpected() {
+    delete FWatch;
+}
+
 void CancelNextDialog() {
     WhenModalShown([](QWidget* Modal) { qobject_cast<QDialog*>(Modal)->reject(); });
 }

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,18 @@ struct TMessageSeen {
     QStringList Buttons;
 };
 void RecordNextMessageBox(TMessageSeen& Seen, int ButtonToPress = 0);
+
+// For a test that expects no dialog: a modal window that opens while the
+// guard lives is a failure, and is closed at once so the test cannot hang
+// in it.
+class TNoDialogExpected {
+public:
+    TNoDialogExpected();
+    ~TNoDialogExpected();
+
+private:
+    QTimer* FWatch;
+};
 
 // Runs the application's event loop as the program does, with Start called
 // from inside it; returns the loop's exit code, or 99 when the loop has not

@@ -1,0 +1,69 @@
+"""Presses "Rename Files" through the AT-SPI bus, as a screen reader user's
+keys would, and prints what a screen reader is then told: each alert that
+comes into view ("alert: <text>") and each object that is said to have the
+focus ("focus: <role> <name>")."""
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def find_window(deadline):
+    while time.time() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            for window in app or []:
+                if window is not None and window.name == "Corvane":
+                    return window
+        time.sleep(0.2)
+    return None
+
+
+def find(node, role, name, depth=0):
+    if node is None or depth > 12:
+        return None
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for child in node:
+        found = find(child, role, name, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+window = find_window(time.time() + 20)
+if window is None:
+    print("no window named Corvane on the accessibility bus", file=sys.stderr)
+    sys.exit(1)
+# The files given at start are listed once the first row shows.
+deadline = time.time() + 10
+while find(window, "list item", "A-One.mp3") is None and time.time() < deadline:
+    time.sleep(0.2)
+button = find(window, "push button", "Rename Files")
+if button is None:
+    print("no button named Rename Files", file=sys.stderr)
+    sys.exit(1)
+button.queryComponent().grabFocus()
+time.sleep(0.5)
+
+heard = []
+
+
+def on_event(event):
+    source = event.source
+    if event.type.startswith("object:state-changed:showing") and event.detail1 == 1:
+        if source.getRoleName() == "alert":
+            heard.append("alert: " + source.name)
+    elif event.type.startswith("object:state-changed:focused") and event.detail1 == 1:
+        heard.append("focus: %s %s" % (source.getRoleName(), source.name))
+    elif event.type == "focus:":
+        heard.append("focus: %s %s" % (source.getRoleName(), source.name))
+
+
+pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
+                                       "object:state-changed:focused", "focus:")
+GLib.timeout_add(300, lambda: button.queryAction().doAction(0) and False)
+GLib.timeout_add(2500, lambda: pyatspi.Registry.stop() or False)
+pyatspi.Registry.start()
+for line in heard:
+    print(line)
