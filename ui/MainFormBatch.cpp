@@ -6,10 +6,9 @@
 
 #include "CorvaneError.h"
 #include "DisplayText.h"
-#include "FileAccess.h"
 #include "MediaInfoList.h"
-#include "NamePatterns.h"
-#include "TagFile.h"
+#include "RenamePlan.h"
+#include "TagPlan.h"
 
 #include <algorithm>
 
@@ -68,82 +67,36 @@ void TMainForm::RenameFilesFromTags() {
     FJournal.Begin(ListedPaths());
     // Whatever happens below, Undo offers exactly what reached the disk.
     const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
-    std::vector<std::string> NewPaths;
     StartProgress(FMediaList->Count());
     ui->pbRenameProgress->setValue(0);
-    const int Pattern = RenameOptionIndex();
-    int Renamed = 0;
-    int Failed = 0;
-    const int Count = FMediaList->Count();
-    for (int I = 0; I < Count; ++I) {
-        const TMediaInfo* Entry = FMediaList->GetItem(I);
-        // A tag whose named fields are all empty would make ".mp3" or "-.mp3".
-        if (Entry->Status() == msNoTag || NamesNothing(Entry->Tag(), Pattern)) {
-            ++Failed;
-        } else {
-            const std::string NewPath =
-                BuildRenamedPath(Entry->FileName(), BuildBaseName(Entry->Tag(), Pattern));
-            // A file that already carries its name has nothing to do; asking the
-            // file system would only report the name as taken.
-            if (NewPath == Entry->FileName()) {
-                NewPaths.push_back(NewPath);
-                ++Renamed;
-            } else if (RenameNoReplace(Entry->FileName(), NewPath)) {
-                FJournal.AddRename(Entry->FileName(), NewPath, Entry->Tag());
-                NewPaths.push_back(NewPath);
-                ++Renamed;
-            } else {
-                ++Failed;
-            }
-        }
-        StepProgress();
-    }
+    const TRenamePlan Plan = PlanRenames(*FMediaList, RenameOptionIndex());
+    const TRenameRun Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { StepProgress(); });
     ui->pbRenameProgress->setValue(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(NewPaths);
+    FMediaList->AddFiles(Run.NewPaths);
     RefreshMediaList();
-    AddLogLine(QString::number(Renamed) + " files renamed");
-    if (Failed > 0)
-        AddLogLine(QString::number(Failed) + " files could not be renamed");
+    AddLogLine(QString::number(Run.Renamed) + " files renamed");
+    if (Run.Failed > 0)
+        AddLogLine(QString::number(Run.Failed) + " files could not be renamed");
 }
 
 void TMainForm::SetTagsFromFileNames() {
-    int Processed = 0;
-    int Failed = 0;
     FJournal.Begin(ListedPaths());
     const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
     StartProgress(FMediaList->Count());
     const int Pattern = RenameOptionIndex();
-    const int Count = FMediaList->Count();
-    std::string StoppedAt;
-    std::string Error;
-    for (int I = 0; I < Count; ++I) {
-        const TMediaInfo* Entry = FMediaList->GetItem(I);
-        TID3v1Tag Tag = TagToEdit(Entry->Tag());
-        if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(Entry->DisplayName())), Pattern)) {
-            try {
-                FJournal.AddTagSave(Entry->FileName(), SaveID3v1Tag(Entry->FileName(), Tag),
-                                    Tag);
-            } catch (const std::exception& Failure) {
-                StoppedAt = Entry->FileName();
-                Error = Failure.what();
-                break;
-            }
-            ++Processed;
-        } else {
-            ++Failed;
-        }
-        StepProgress();
-    }
+    const TTagPlan Plan = PlanTags(*FMediaList, Pattern);
+    const TTagRun Run = ApplyTagPlan(*FMediaList, Plan, Pattern, FJournal, [this] { StepProgress(); });
     // A run stopped by an error still leaves the window true to the disk
     // before the error is reported.
     ui->pbRenameProgress->setValue(0);
     RefreshMediaList();
-    AddLogLine("ID3 tag set to " + QString::number(Processed) + " files");
-    if (Failed > 0)
-        AddLogLine(QString::number(Failed) + " files could not be processed");
-    if (!Error.empty()) {
-        AddLogLine("Stopped at \"" + BytesToDisplay(StoppedAt) + "\": " + BytesToDisplay(Error));
-        throw TCorvaneError(Error);
+    AddLogLine("ID3 tag set to " + QString::number(Run.Processed) + " files");
+    if (Run.Failed > 0)
+        AddLogLine(QString::number(Run.Failed) + " files could not be processed");
+    if (!Run.Error.empty()) {
+        AddLogLine("Stopped at \"" + BytesToDisplay(Run.StoppedAt) + "\": " +
+                   BytesToDisplay(Run.Error));
+        throw TCorvaneError(Run.Error);
     }
 }

@@ -1,0 +1,109 @@
+#include "FolderView.h"
+
+#include "PathRules.h"
+
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+char LowerAscii(char C) {
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
+}
+
+std::string FoldCase(std::string_view Name) {
+    std::string Folded(Name);
+    for (char& C : Folded)
+        C = LowerAscii(C);
+    return Folded;
+}
+
+// The name with every letter A to Z in the other case.
+std::string FlipCase(std::string_view Name) {
+    std::string Flipped(Name);
+    for (char& C : Flipped)
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C + 32);
+        else if (C >= 'a' && C <= 'z')
+            C = static_cast<char>(C - 32);
+    return Flipped;
+}
+
+} // namespace
+
+std::string FolderPart(std::string_view Path) {
+    const auto Sep = LastPathSeparator(Path);
+    if (Sep == std::string_view::npos)
+        return ".";
+    if (Sep == 0)
+        return "/";
+    return std::string(Path.substr(0, Sep));
+}
+
+std::string TFolderView::TFolder::Key(std::string_view Name) const {
+    return IgnoresCase ? FoldCase(Name) : std::string(Name);
+}
+
+const TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) const {
+    const auto Found = Names.find(Key(Name));
+    return Found == Names.end() ? nullptr : &Found->second;
+}
+
+TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
+    const std::string Folder = FolderPart(Path);
+    const auto Known = FBySpelling.find(Folder);
+    if (Known != FBySpelling.end())
+        return FFolders[Known->second];
+    struct stat Info;
+    std::string Identity = Folder; // unknown folders stay apart by spelling
+    if (::stat(Folder.c_str(), &Info) == 0)
+        Identity = std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino);
+    const auto Same = FByIdentity.find(Identity);
+    if (Same != FByIdentity.end()) {
+        FBySpelling.emplace(Folder, Same->second);
+        return FFolders[Same->second];
+    }
+    Load(Folder);
+    FByIdentity.emplace(Identity, FFolders.size() - 1);
+    FBySpelling.emplace(Folder, FFolders.size() - 1);
+    return FFolders.back();
+}
+
+TFolderView::TFolder& TFolderView::Load(const std::string& Folder) {
+    TFolder& F = FFolders.emplace_back();
+    DIR* Listing = ::opendir(Folder.c_str());
+    if (!Listing)
+        return F;
+    std::vector<std::pair<std::string, std::uint64_t>> Entries;
+    while (const dirent* Entry = ::readdir(Listing))
+        Entries.emplace_back(Entry->d_name, Entry->d_ino);
+    // Does the folder ignore letter case? Ask for one name with its letters
+    // flipped: only such a folder finds the same file under it.
+    for (const auto& Entry : Entries) {
+        const std::string Flipped = FlipCase(Entry.first);
+        if (Flipped == Entry.first)
+            continue;
+        struct stat Own, Other;
+        const int Fd = ::dirfd(Listing);
+        F.IgnoresCase =
+            ::fstatat(Fd, Entry.first.c_str(), &Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(Fd, Flipped.c_str(), &Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino;
+        break;
+    }
+    ::closedir(Listing);
+    for (auto& [Name, Inode] : Entries)
+        if (Name != "." && Name != "..")
+            F.Names.emplace(F.Key(Name), TName{Inode, false});
+    F.Listed = true;
+    // Write and search rights on the folder are what a rename in it needs;
+    // a read-only or immutable folder refuses even root.
+    F.Writable = ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const long Max = ::pathconf(Folder.c_str(), _PC_NAME_MAX);
+    if (Max > 0)
+        F.NameMax = static_cast<std::size_t>(Max);
+    return F;
+}

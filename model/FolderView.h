@@ -1,0 +1,49 @@
+#pragma once
+
+// The folders of a batch as its plan sees them: each folder's names read
+// once, then changed as the planned renames would change them, so that a
+// name freed or taken by an earlier file of the batch counts for a later
+// one. Nothing here changes the disk.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class TFolderView {
+public:
+    struct TName {
+        std::uint64_t Inode = 0;
+        bool FromBatch = false; // put there by a planned rename
+    };
+
+    // A folder as the plan sees it, read once: one listing, two stats (does
+    // the folder ignore letter case?), one access check and one name-length
+    // query, whatever the number of its files.
+    struct TFolder {
+        bool Listed = false; // false: nothing is known, the rename call decides
+        bool IgnoresCase = false;
+        bool Writable = true;
+        std::size_t NameMax = 255;
+        std::unordered_map<std::string, TName> Names; // by Key()
+
+        std::string Key(std::string_view Name) const;
+        const TName* Find(std::string_view Name) const;
+    };
+
+    // The folder that holds Path, loaded on first use. Two spellings of one
+    // folder ("/a/b" and "/a//b", a link to it) are the same folder.
+    TFolder& FolderOf(const std::string& Path);
+
+private:
+    TFolder& Load(const std::string& Folder);
+
+    std::unordered_map<std::string, std::size_t> FBySpelling;
+    std::vector<TFolder> FFolders;
+    std::unordered_map<std::string, std::size_t> FByIdentity; // "dev:ino"
+};
+
+// The folder part of Path as the file system resolves it: "." for a bare
+// name, "/" for a file in the root.
+std::string FolderPart(std::string_view Path);

@@ -1,0 +1,101 @@
+#include "TagPlan.h"
+
+#include "BatchJournal.h"
+#include "NamePatterns.h"
+#include "TagFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::uint8_t FieldBit(TTagField Field) {
+    switch (Field) {
+    case TTagField::Title:
+        return tfTitle;
+    case TTagField::Artist:
+        return tfArtist;
+    case TTagField::Album:
+        break;
+    }
+    return tfAlbum;
+}
+
+TTagStep PlanOne(const TMediaInfo& Entry, int Pattern) {
+    TTagStep Step;
+    const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
+    const TID3v1Tag Before = TagToEdit(Entry.Tag());
+    Step.Tag = Before;
+    if (!FillTagFromPieces(Step.Tag, Pieces, Pattern)) {
+        Step.PieceCount = static_cast<std::uint8_t>(std::min<std::size_t>(Pieces.size(), 255));
+        return Step;
+    }
+    const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
+    std::uint8_t Named = 0;
+    for (std::size_t I = 0; I < Fields.size(); ++I) {
+        Named |= FieldBit(Fields[I]);
+        if (Pieces[I].size() > sizeof Before.Title)
+            Step.Shortened |= FieldBit(Fields[I]);
+    }
+    if (!(Named & tfTitle) && !TagFieldView(Before.Title).empty())
+        Step.Emptied |= tfTitle;
+    if (!(Named & tfArtist) && !TagFieldView(Before.Artist).empty())
+        Step.Emptied |= tfArtist;
+    if (!(Named & tfAlbum) && !TagFieldView(Before.Album).empty())
+        Step.Emptied |= tfAlbum;
+    Step.Append = !IsID3v1Tag(Entry.Tag());
+    // Write rights on the file itself: a read-only or immutable file, or one
+    // that is gone, stops the run when its turn comes.
+    Step.Action = ::faccessat(AT_FDCWD, Entry.FileName().c_str(), W_OK, AT_EACCESS) == 0
+                      ? TTagAction::Write
+                      : TTagAction::Unwritable;
+    return Step;
+}
+
+} // namespace
+
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern) {
+    TTagPlan Plan;
+    Plan.reserve(static_cast<std::size_t>(List.Count()));
+    bool Stopped = false;
+    for (std::int32_t I = 0; I < List.Count(); ++I) {
+        if (Stopped) {
+            TTagStep Left;
+            Left.Action = TTagAction::NotReached;
+            Plan.push_back(Left);
+            continue;
+        }
+        Plan.push_back(PlanOne(*List.GetItem(I), Pattern));
+        Stopped = Plan.back().Action == TTagAction::Unwritable;
+    }
+    return Plan;
+}
+
+TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Pattern,
+                     TBatchJournal& Journal, const std::function<void()>& Step) {
+    TTagRun Run;
+    for (std::int32_t I = 0; I < List.Count(); ++I) {
+        const TMediaInfo& Entry = *List.GetItem(I);
+        TTagStep Planned = Plan[static_cast<std::size_t>(I)];
+        // The file planned to stop the run could be written after all: the
+        // files after it are then planned as they come.
+        if (Planned.Action == TTagAction::NotReached)
+            Planned = PlanOne(Entry, Pattern);
+        if (Planned.Action == TTagAction::Misfit) {
+            ++Run.Failed;
+        } else {
+            // Planned as unwritable or not, the write itself decides.
+            try {
+                Journal.AddTagSave(Entry.FileName(), SaveID3v1Tag(Entry.FileName(), Planned.Tag),
+                                   Planned.Tag);
+            } catch (const std::exception& Failure) {
+                Run.StoppedAt = Entry.FileName();
+                Run.Error = Failure.what();
+                return Run;
+            }
+            ++Run.Processed;
+        }
+        Step();
+    }
+    return Run;
+}

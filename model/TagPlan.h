@@ -1,0 +1,52 @@
+#pragma once
+
+// "Autoset ID3" worked out before it runs: for every entry, in list order,
+// the tag that will be written and how, or why the file is left alone. The
+// disk is only asked whether each file may be written; nothing is changed.
+
+#include "ID3v1Tag.h"
+#include "MediaInfoList.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TBatchJournal;
+
+enum class TTagAction : std::uint8_t {
+    Write,      // Tag is written
+    Misfit,     // the name does not split into the pattern's pieces
+    Unwritable, // the file may not be written: the run stops here
+    NotReached, // after the file where the run stops: left alone
+};
+
+// Title, artist and album, as bits of TTagStep's field sets.
+enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4 };
+
+struct TTagStep {
+    TTagAction Action = TTagAction::Misfit;
+    bool Append = false;          // no tag at the end of the file: one is added
+    std::uint8_t Shortened = 0;   // fields cut to fit their 30 bytes
+    std::uint8_t Emptied = 0;     // fields that had text and that the pattern empties
+    std::uint8_t PieceCount = 0;  // of a misfit name
+    TID3v1Tag Tag = EmptyID3v1Tag();
+};
+
+using TTagPlan = std::vector<TTagStep>;
+
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern);
+
+struct TTagRun {
+    int Processed = 0;
+    int Failed = 0;
+    std::string StoppedAt; // the file whose write failed, when one did
+    std::string Error;     // and why
+};
+
+// Carries the plan out entry by entry, calling Step after each entry it
+// finishes. Each write is decided by the file at that moment (write over
+// its tag or append one); the first write that fails ends the run, and
+// what was written before it stays written (and journalled).
+TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Pattern,
+                     TBatchJournal& Journal, const std::function<void()>& Step);
