@@ -66,7 +66,7 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         FBySpelling.emplace(Folder, Same->second);
         return FFolders[Same->second];
     }
-    Load(Folder);
+    Load(Folder).Device = Identity == Folder ? 0 : Info.st_dev;
     FByIdentity.emplace(Identity, FFolders.size() - 1);
     FBySpelling.emplace(Folder, FFolders.size() - 1);
     return FFolders.back();
@@ -80,19 +80,32 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder) {
     std::vector<std::pair<std::string, std::uint64_t>> Entries;
     while (const dirent* Entry = ::readdir(Listing))
         Entries.emplace_back(Entry->d_name, Entry->d_ino);
-    // Does the folder ignore letter case? Ask for one name with its letters
-    // flipped: only such a folder finds the same file under it.
+    // Does the folder ignore letter case? Two names that differ only in case
+    // say it does not. Otherwise ask for one name with its letters flipped:
+    // only a folder that ignores case finds the same file under it.
+    std::unordered_map<std::string, std::size_t> Exact;
+    for (std::size_t I = 0; I < Entries.size(); ++I)
+        Exact.emplace(Entries[I].first, I);
+    const std::string* Probe = nullptr;
+    bool BothCases = false;
     for (const auto& Entry : Entries) {
         const std::string Flipped = FlipCase(Entry.first);
         if (Flipped == Entry.first)
             continue;
+        if (Exact.count(Flipped)) {
+            BothCases = true;
+            break;
+        }
+        if (!Probe)
+            Probe = &Entry.first;
+    }
+    if (!BothCases && Probe) {
         struct stat Own, Other;
         const int Fd = ::dirfd(Listing);
         F.IgnoresCase =
-            ::fstatat(Fd, Entry.first.c_str(), &Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstatat(Fd, Flipped.c_str(), &Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(Fd, Probe->c_str(), &Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(Fd, FlipCase(*Probe).c_str(), &Other, AT_SYMLINK_NOFOLLOW) == 0 &&
             Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino;
-        break;
     }
     ::closedir(Listing);
     for (auto& [Name, Inode] : Entries)

@@ -23,6 +23,7 @@ public:
     // query, whatever the number of its files.
     struct TFolder {
         bool Listed = false; // false: nothing is known, the rename call decides
+        std::uint64_t Device = 0;
         bool IgnoresCase = false;
         bool Writable = true;
         std::size_t NameMax = 255;

@@ -7,8 +7,19 @@
 #include "PathRules.h"
 
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
+
+// An immutable or append-only file keeps its name whatever the folder allows.
+bool MayBeRenamed(const std::string& Path) {
+    struct statx Info;
+    if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &Info) != 0)
+        return true; // the rename call will tell
+    const auto Fixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
+    return (Info.stx_attributes & Info.stx_attributes_mask & Fixed) == 0;
+}
 
 TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) {
     using enum TRenameAction;
@@ -38,7 +49,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) 
     const TFolderView::TName* Source = Folder.Find(OldName);
     if (!Source)
         return Refuse(Vanished);
-    if (!Folder.Writable)
+    if (!Folder.Writable || !MayBeRenamed(Entry.FileName()))
         return Refuse(NotAllowed);
     const std::string OldKey = Folder.Key(OldName);
     const std::string NewKey = Folder.Key(NewName);

@@ -1,8 +1,12 @@
 #include "TagPlan.h"
 
 #include "BatchJournal.h"
+#include "FolderView.h"
 #include "NamePatterns.h"
+#include "PathRules.h"
 #include "TagFile.h"
+
+#include <set>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,7 +25,11 @@ std::uint8_t FieldBit(TTagField Field) {
     return tfAlbum;
 }
 
-TTagStep PlanOne(const TMediaInfo& Entry, int Pattern) {
+// The files this batch has written so far, by device and inode: a file
+// listed twice, or under two links, has a tag by its second turn.
+using TWritten = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+
+TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders, TWritten& Written) {
     TTagStep Step;
     const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
@@ -43,18 +51,27 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern) {
         Step.Emptied |= tfArtist;
     if (!(Named & tfAlbum) && !TagFieldView(Before.Album).empty())
         Step.Emptied |= tfAlbum;
-    Step.Append = !IsID3v1Tag(Entry.Tag());
     // Write rights on the file itself: a read-only or immutable file, or one
     // that is gone, stops the run when its turn comes.
     Step.Action = ::faccessat(AT_FDCWD, Entry.FileName().c_str(), W_OK, AT_EACCESS) == 0
                       ? TTagAction::Write
                       : TTagAction::Unwritable;
+    Step.Placing = IsID3v1Tag(Entry.Tag())                 ? TTagPlacing::Overwrite
+                   : HasExtension(Entry.FileName(), ".mp3") ? TTagPlacing::Append
+                                                            : TTagPlacing::AsTheFileEnds;
+    const TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
+    if (const TFolderView::TName* File = Folder.Find(ExtractFileName(Entry.FileName()))) {
+        if (!Written.insert({Folder.Device, File->Inode}).second)
+            Step.Placing = TTagPlacing::Overwrite;
+    }
     return Step;
 }
 
 } // namespace
 
 TTagPlan PlanTags(const TMediaInfoList& List, int Pattern) {
+    TFolderView Folders;
+    TWritten Written;
     TTagPlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
@@ -65,7 +82,7 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern) {
             Plan.push_back(Left);
             continue;
         }
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern));
+        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Folders, Written));
         Stopped = Plan.back().Action == TTagAction::Unwritable;
     }
     return Plan;
@@ -73,6 +90,8 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern) {
 
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Pattern,
                      TBatchJournal& Journal, const std::function<void()>& Step) {
+    TFolderView Folders;
+    TWritten Written;
     TTagRun Run;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         const TMediaInfo& Entry = *List.GetItem(I);
@@ -80,7 +99,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Patte
         // The file planned to stop the run could be written after all: the
         // files after it are then planned as they come.
         if (Planned.Action == TTagAction::NotReached)
-            Planned = PlanOne(Entry, Pattern);
+            Planned = PlanOne(Entry, Pattern, Folders, Written);
         if (Planned.Action == TTagAction::Misfit) {
             ++Run.Failed;
         } else {

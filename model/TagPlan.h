@@ -24,9 +24,14 @@ enum class TTagAction : std::uint8_t {
 // Title, artist and album, as bits of TTagStep's field sets.
 enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4 };
 
+// How the tag reaches the file: over the tag it ends in, or after its last
+// byte. A ".wma" file's end is never read, so how is known only once this
+// batch has written it.
+enum class TTagPlacing : std::uint8_t { Overwrite, Append, AsTheFileEnds };
+
 struct TTagStep {
     TTagAction Action = TTagAction::Misfit;
-    bool Append = false;          // no tag at the end of the file: one is added
+    TTagPlacing Placing = TTagPlacing::Append;
     std::uint8_t Shortened = 0;   // fields cut to fit their 30 bytes
     std::uint8_t Emptied = 0;     // fields that had text and that the pattern empties
     std::uint8_t PieceCount = 0;  // of a misfit name

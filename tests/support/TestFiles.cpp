@@ -116,15 +116,18 @@ std::string FixtureBytes(const std::string& Name) {
 
 TWriteProtect::TWriteProtect(const std::string& Path) : FPath(Path) {
     FImmutable = SetImmutable(Path, true);
+    struct stat Info;
+    FFolder = ::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode);
+    // A folder keeps its search right, so that its files can still be read.
     if (!FImmutable)
-        ::chmod(Path.c_str(), 0444);
+        ::chmod(Path.c_str(), FFolder ? 0555 : 0444);
 }
 
 TWriteProtect::~TWriteProtect() {
     if (FImmutable)
         SetImmutable(FPath, false);
     else
-        ::chmod(FPath.c_str(), 0644);
+        ::chmod(FPath.c_str(), FFolder ? 0755 : 0644);
 }
 
 TFileSizeLimit::TFileSizeLimit(std::int64_t MaxBytes) {

@@ -35,9 +35,9 @@ std::string TagBytes(std::string_view Title, std::string_view Artist, std::strin
 // The audio of a small real MP3 file made with an MPEG encoder.
 std::string FixtureBytes(const std::string& Name);
 
-// Makes a file refuse every write for the guard's life, also for root (which
-// ignores mode 0444): the immutable attribute when we may set it, the mode
-// otherwise.
+// Makes a file or folder refuse every write for the guard's life, also for
+// root (which ignores the mode): the immutable attribute when we may set it,
+// the mode otherwise.
 class TWriteProtect {
 public:
     explicit TWriteProtect(const std::string& Path);
@@ -48,6 +48,7 @@ public:
 private:
     std::string FPath;
     bool FImmutable = false;
+    bool FFolder = false;
 };
 
 // Lowers the largest file this process may write, as a full disk would; the

@@ -1,0 +1,283 @@
+// The plan of a batch never lies. Random lists are made twice, in two
+// folders alike to the byte: one is planned and carried out, the other run
+// file by file as the operations ran before they were planned, each file
+// asking the disk in turn. Every row's verdict must be what happened to that
+// file, the counts must be the run's, and the two folders must end alike.
+
+#include "BatchJournal.h"
+#include "FileAccess.h"
+#include "MediaInfoList.h"
+#include "NamePatterns.h"
+#include "RenamePlan.h"
+#include "TagFile.h"
+#include "TagPlan.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string Audio(300, '\x11');
+
+// What a folder holds: each name with its bytes, and which names are links
+// of one file.
+struct TTree {
+    std::map<std::string, std::string> Files;
+    std::set<std::set<std::string>> Links;
+    bool operator==(const TTree&) const = default;
+};
+
+TTree ReadTree(const std::string& Root) {
+    TTree Tree;
+    std::map<ino_t, std::set<std::string>> ByInode;
+    std::vector<std::string> Folders{""};
+    while (!Folders.empty()) {
+        const std::string Rel = Folders.back();
+        Folders.pop_back();
+        DIR* D = ::opendir((Root + "/" + Rel).c_str());
+        while (const dirent* E = D ? ::readdir(D) : nullptr) {
+            const std::string Name = E->d_name;
+            if (Name == "." || Name == "..")
+                continue;
+            const std::string Path = Rel.empty() ? Name : Rel + "/" + Name;
+            struct stat Info;
+            ::lstat((Root + "/" + Path).c_str(), &Info);
+            if (S_ISDIR(Info.st_mode)) {
+                Folders.push_back(Path);
+            } else {
+                Tree.Files[Path] = ReadBytes(Root + "/" + Path);
+                ByInode[Info.st_ino].insert(Path);
+            }
+        }
+        if (D)
+            ::closedir(D);
+    }
+    for (auto& [Inode, Names] : ByInode)
+        if (Names.size() > 1)
+            Tree.Links.insert(Names);
+    return Tree;
+}
+
+// One random case, laid out alike below any root.
+struct TCase {
+    struct TFile {
+        std::string Path; // relative
+        std::string Bytes;
+        std::string LinkOf; // made as a hard link of this path instead
+    };
+    std::vector<TFile> Files;
+    std::vector<std::string> Listed;   // relative paths, in list order
+    std::vector<std::string> Vanished; // removed after listing
+    std::vector<std::string> Protected;
+    int Pattern = 0;
+
+    void Lay(const std::string& Root) const {
+        for (const char* Folder : {"f", "g", "ro"})
+            ::mkdir((Root + "/" + Folder).c_str(), 0755);
+        for (const TFile& F : Files)
+            if (F.LinkOf.empty())
+                WriteBytes(Root + "/" + F.Path, F.Bytes);
+            else
+                ::link((Root + "/" + F.LinkOf).c_str(), (Root + "/" + F.Path).c_str());
+    }
+};
+
+TCase RandomCase(std::mt19937& Random) {
+    auto Pick = [&Random](const std::vector<std::string>& From) {
+        return From[Random() % From.size()];
+    };
+    const std::vector<std::string> Words{"A", "B", "a", "T", "", "x"};
+    auto RandomTag = [&]() -> std::string {
+        switch (Random() % 5) {
+        case 0:
+            return ""; // no tag
+        case 1:
+            return TagBytes("", "", Pick(Words)); // nothing a name could use
+        default:
+            return TagBytes(Pick(Words), Pick(Words), Pick(Words));
+        }
+    };
+    const std::vector<std::string> Bases{"A-B", "B-A", "a-b", "A-T", "T", "B", "-A", "A-B-T",
+                                         "x",   "A-x", "T-A", "B-T"};
+    const std::vector<std::string> Folders{"f", "f", "g", "ro"};
+    TCase C;
+    C.Pattern = static_cast<int>(Random() % 5);
+    std::set<std::string> Taken;
+    const int Count = 4 + static_cast<int>(Random() % 14);
+    for (int I = 0; I < Count; ++I) {
+        std::string Ext = Random() % 8 == 0 ? ".wma" : Random() % 5 == 0 ? ".MP3" : ".mp3";
+        const std::string Path = Pick(Folders) + "/" + Pick(Bases) + Ext;
+        if (!Taken.insert(Path).second)
+            continue;
+        TCase::TFile File{Path, Audio + (Ext == ".wma" ? "" : RandomTag()), ""};
+        // Now and then another name of a file already made.
+        if (!C.Files.empty() && Random() % 7 == 0) {
+            const TCase::TFile& Other = C.Files[Random() % C.Files.size()];
+            if (Other.LinkOf.empty() && Other.Path.substr(0, 2) == Path.substr(0, 2))
+                File.LinkOf = Other.Path;
+        }
+        C.Files.push_back(File);
+        // Most files are listed, some twice; the others only take names.
+        if (Random() % 5 != 0)
+            C.Listed.push_back(Path);
+        if (Random() % 12 == 0)
+            C.Listed.push_back(Path);
+    }
+    for (const std::string& Path : C.Listed)
+        if (Random() % 15 == 0)
+            C.Vanished.push_back(Path);
+    if (Random() % 3 == 0)
+        C.Protected.push_back("ro");
+    if (!C.Files.empty() && Random() % 6 == 0)
+        C.Protected.push_back(C.Files[Random() % C.Files.size()].Path);
+    return C;
+}
+
+struct TWorld {
+    TTempDir Dir;
+    TMediaInfoList List;
+    std::vector<std::unique_ptr<TWriteProtect>> Guards;
+
+    explicit TWorld(const TCase& C) {
+        C.Lay(Dir.Path());
+        std::vector<std::string> Paths;
+        for (const std::string& Rel : C.Listed)
+            Paths.push_back(Dir / Rel);
+        List.AddFiles(Paths);
+        for (const std::string& Rel : C.Vanished)
+            ::unlink((Dir / Rel).c_str());
+        for (const std::string& Rel : C.Protected)
+            Guards.push_back(std::make_unique<TWriteProtect>(Dir / Rel));
+    }
+};
+
+enum class TOutcome { Changed, Kept, Failed, Untouched };
+
+// "Rename Files" as it ran before it was planned: every file asks the disk.
+std::vector<TOutcome> RenameOneByOne(const TMediaInfoList& List, int Pattern, int& Renamed,
+                                     int& Failed) {
+    std::vector<TOutcome> Outcomes;
+    for (int I = 0; I < List.Count(); ++I) {
+        const TMediaInfo& E = *List.GetItem(I);
+        TOutcome Outcome = TOutcome::Failed;
+        if (E.Status() != msNoTag && !NamesNothing(E.Tag(), Pattern)) {
+            const std::string New = BuildRenamedPath(E.FileName(), BuildBaseName(E.Tag(), Pattern));
+            if (New == E.FileName())
+                Outcome = TOutcome::Kept;
+            else if (RenameNoReplace(E.FileName(), New))
+                Outcome = TOutcome::Changed;
+        }
+        (Outcome == TOutcome::Failed ? Failed : Renamed)++;
+        Outcomes.push_back(Outcome);
+    }
+    return Outcomes;
+}
+
+// "Autoset ID3" as it ran before it was planned; the first failed write stops it.
+std::vector<TOutcome> TagOneByOne(const TMediaInfoList& List, int Pattern, int& Processed,
+                                  int& Failed, std::vector<bool>& Appended) {
+    std::vector<TOutcome> Outcomes(static_cast<std::size_t>(List.Count()), TOutcome::Untouched);
+    Appended.assign(Outcomes.size(), false);
+    for (int I = 0; I < List.Count(); ++I) {
+        const TMediaInfo& E = *List.GetItem(I);
+        TID3v1Tag Tag = TagToEdit(E.Tag());
+        const auto U = static_cast<std::size_t>(I);
+        if (!FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(E.DisplayName())), Pattern)) {
+            ++Failed;
+            Outcomes[U] = TOutcome::Failed;
+            continue;
+        }
+        try {
+            Appended[U] = SaveID3v1Tag(E.FileName(), Tag).Kind == TTagWrite::Appended;
+        } catch (const std::exception&) {
+            Outcomes[U] = TOutcome::Failed; // the stop
+            break;
+        }
+        ++Processed;
+        Outcomes[U] = TOutcome::Changed;
+    }
+    return Outcomes;
+}
+
+std::string Describe(const TCase& C) {
+    std::string Text = "pattern " + std::to_string(C.Pattern) + "; listed:";
+    for (const std::string& P : C.Listed)
+        Text += " " + P;
+    Text += "; gone:";
+    for (const std::string& P : C.Vanished)
+        Text += " " + P;
+    Text += "; protected:";
+    for (const std::string& P : C.Protected)
+        Text += " " + P;
+    return Text;
+}
+
+} // namespace
+
+TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
+    std::mt19937 Random(20261213);
+    for (int Round = 0; Round < 400; ++Round) {
+        const TCase C = RandomCase(Random);
+        TWorld Planned(C), OneByOne(C);
+        const TRenamePlan Plan = PlanRenames(Planned.List, C.Pattern);
+        TBatchJournal Journal;
+        const TRenameRun Run = ApplyRenamePlan(Planned.List, Plan, Journal, [] {});
+        int Renamed = 0, Failed = 0;
+        const std::vector<TOutcome> Truth = RenameOneByOne(OneByOne.List, C.Pattern, Renamed, Failed);
+
+        ASSERT_EQ(Plan.size(), Truth.size());
+        for (std::size_t I = 0; I < Plan.size(); ++I) {
+            const TOutcome Said = Plan[I].Action == TRenameAction::Rename ? TOutcome::Changed
+                                  : Plan[I].Action == TRenameAction::AlreadyNamed
+                                      ? TOutcome::Kept
+                                      : TOutcome::Failed;
+            ASSERT_EQ(Said, Truth[I]) << "row " << I << " reason "
+                                      << static_cast<int>(Plan[I].Reason) << "; " << Describe(C);
+        }
+        ASSERT_EQ(Run.Renamed, Renamed) << Describe(C);
+        ASSERT_EQ(Run.Failed, Failed) << Describe(C);
+        Planned.Guards.clear();
+        OneByOne.Guards.clear();
+        ASSERT_EQ(ReadTree(Planned.Dir.Path()), ReadTree(OneByOne.Dir.Path())) << Describe(C);
+    }
+}
+
+TEST(BatchPlanProperties, AutosetDoesExactlyWhatItsPlanSays) {
+    std::mt19937 Random(20261214);
+    for (int Round = 0; Round < 400; ++Round) {
+        const TCase C = RandomCase(Random);
+        TWorld Planned(C), OneByOne(C);
+        const TTagPlan Plan = PlanTags(Planned.List, C.Pattern);
+        TBatchJournal Journal;
+        const TTagRun Run = ApplyTagPlan(Planned.List, Plan, C.Pattern, Journal, [] {});
+        int Processed = 0, Failed = 0;
+        std::vector<bool> Appended;
+        const std::vector<TOutcome> Truth =
+            TagOneByOne(OneByOne.List, C.Pattern, Processed, Failed, Appended);
+
+        ASSERT_EQ(Plan.size(), Truth.size());
+        for (std::size_t I = 0; I < Plan.size(); ++I) {
+            const TOutcome Said = Plan[I].Action == TTagAction::Write        ? TOutcome::Changed
+                                  : Plan[I].Action == TTagAction::NotReached ? TOutcome::Untouched
+                                                                             : TOutcome::Failed;
+            ASSERT_EQ(Said, Truth[I]) << "row " << I << "; " << Describe(C);
+            if (Said == TOutcome::Changed && Plan[I].Placing != TTagPlacing::AsTheFileEnds) {
+                ASSERT_EQ(Plan[I].Placing == TTagPlacing::Append, Appended[I])
+                    << "row " << I << "; " << Describe(C);
+            }
+        }
+        ASSERT_EQ(Run.Processed, Processed) << Describe(C);
+        ASSERT_EQ(Run.Failed, Failed) << Describe(C);
+        Planned.Guards.clear();
+        OneByOne.Guards.clear();
+        ASSERT_EQ(ReadTree(Planned.Dir.Path()), ReadTree(OneByOne.Dir.Path())) << Describe(C);
+    }
+}
