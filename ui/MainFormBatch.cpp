@@ -24,6 +24,8 @@ template <class F> TAtScopeEnd(F) -> TAtScopeEnd<F>;
 } // namespace
 
 void TMainForm::btnRenameClick() {
+    // The run shows its own result; a preview of it would be stale at once.
+    ui->btnPreview->setChecked(false);
     switch (RenameMethodIndex()) {
     case 0:
         RenameFilesFromTags();

@@ -24,6 +24,7 @@ void TMainForm::CreateShortcuts() {
                          Key(QKeySequence::Delete, &TMainForm::btnDeleteSelectedClick));
     new TShortcutToolTip(ui->btnClear, Key(QKeySequence("Ctrl+L"), &TMainForm::btnClearClick));
     new TShortcutToolTip(ui->btnUndo, Key(QKeySequence::Undo, &TMainForm::btnUndoClick));
+    new TShortcutToolTip(ui->btnPreview, Key(QKeySequence("Ctrl+P"), &TMainForm::TogglePreview));
     Key(QKeySequence::HelpContents, &TMainForm::btnAboutClick);
     for (const int K : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2})
         Key(QKeySequence(K), &TMainForm::itmID3TagInfoClick, ui->lstMediaNames);
@@ -31,7 +32,8 @@ void TMainForm::CreateShortcuts() {
 
 void TMainForm::NameControlsForScreenReaders() {
     for (QToolButton* Button :
-         {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder, ui->btnClear, ui->btnUndo})
+         {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder, ui->btnClear, ui->btnUndo,
+          ui->btnPreview})
         Button->setAccessibleName(Button->toolTip());
     ui->lstMediaNames->setAccessibleName("Media List");
     ui->lstLog->setAccessibleName("Log");

@@ -21,6 +21,7 @@ void TMainForm::RefreshMediaList() {
     ui->lstMediaNames->setUpdatesEnabled(true);
     if (FMediaModel->rowCount() > 0)
         ui->lstMediaNames->setCurrentIndex(FMediaModel->index(0));
+    UpdatePreview();
 }
 
 void TMainForm::btnAddFilesClick() {
@@ -82,4 +83,5 @@ void TMainForm::btnClearClick() {
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
     ui->lstLog->clear();
+    UpdatePreview();
 }

@@ -88,17 +88,53 @@ void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& 
     const TMediaInfo* Entry = FMediaList->GetItem(Index);
     if (!Entry)
         return;
+    const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
+    const QString Name = BytesToDisplay(Entry->DisplayName());
+    if (FPreview.Active()) {
+        DrawPreviewRow(Canvas, Index, Rect, Name, Selected);
+        return;
+    }
     const QIcon* Picture = &FIconNoTag;
     if (Entry->Status() == msComplete)
         Picture = &FIconComplete;
     else if (Entry->Status() == msIncomplete)
         Picture = &FIconIncomplete;
-    Canvas->drawText(QPoint(TMediaListDelegate::TextLeft, Rect.top() + 1 + Canvas->fontMetrics().ascent()),
-                     BytesToDisplay(Entry->DisplayName()));
+    Canvas->drawText(QPoint(TMediaListDelegate::TextLeft, Baseline), Name);
+    Picture->paint(Canvas, QRect(1, Rect.top(), 16, 16));
+}
+
+void TMainForm::DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, const QString& Name,
+                               bool Selected) {
+    // The picture's shape tells the verdict; the colour only repeats it.
+    const QIcon* Picture = &FIconUnchanged;
+    QColor Outcome(96, 96, 96);
+    switch (FPreview.VerdictOf(Index)) {
+    case TVerdict::Change:
+        Picture = &FIconWillChange;
+        Outcome = QColor(0, 110, 40);
+        break;
+    case TVerdict::Fail:
+        Picture = &FIconWillFail;
+        Outcome = QColor(176, 20, 20);
+        break;
+    case TVerdict::Unchanged:
+        break;
+    }
+    const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
+    const QString Lead = Name + QString::fromUtf8(" \u2192 ");
+    Canvas->drawText(QPoint(TMediaListDelegate::TextLeft, Baseline), Lead);
+    if (!Selected)
+        Canvas->setPen(Outcome);
+    Canvas->drawText(
+        QPoint(TMediaListDelegate::TextLeft + Canvas->fontMetrics().horizontalAdvance(Lead), Baseline),
+        FPreview.DetailOf(Index));
     Picture->paint(Canvas, QRect(1, Rect.top(), 16, 16));
 }
 
 void TMainForm::lstMediaNamesSelectionChange() {
+    // The preview's summary stands in the log in place of the row's status.
+    if (FPreview.Active())
+        return;
     const TMediaInfo* Entry = FMediaList->GetItem(SelectedRow());
     if (!Entry)
         return;
@@ -111,10 +147,14 @@ int TMainForm::SelectedRow() const {
 }
 
 void TMainForm::SetLogText(std::string_view Text) {
+    SetLogLines(SplitLines(Text));
+}
+
+void TMainForm::SetLogLines(const QStringList& Lines) {
     FUnannounced.clear();
     ui->lstLog->setUpdatesEnabled(false);
     ui->lstLog->clear();
-    ui->lstLog->addItems(SplitLines(Text));
+    ui->lstLog->addItems(Lines);
     ui->lstLog->setUpdatesEnabled(true);
 }
 

@@ -20,6 +20,7 @@ void TMainForm::EditSelectedTag() {
     FMediaList->RefreshItem(Row);
     lstMediaNamesSelectionChange();
     ui->lstMediaNames->viewport()->update();
+    UpdatePreview();
 }
 
 void TMainForm::lstMediaNamesDblClick() {

@@ -74,6 +74,10 @@ void TMainForm::FormCreate() {
     ui->btnAddFolder->setIcon(QIcon(":/icons/folder-search.svg"));
     ui->btnClear->setIcon(QIcon(":/icons/list-clear.svg"));
     ui->btnUndo->setIcon(QIcon(":/icons/edit-undo.svg"));
+    ui->btnPreview->setIcon(QIcon(":/icons/preview.svg"));
+    FIconWillChange = QIcon(":/icons/preview-change.svg");
+    FIconUnchanged = QIcon(":/icons/preview-same.svg");
+    FIconWillFail = QIcon(":/icons/preview-fail.svg");
     ui->btnRename->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->btnAbout->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
@@ -98,7 +102,7 @@ void TMainForm::FormCreate() {
     FAnnounceTimer->setInterval(0);
     connect(FAnnounceTimer, &QTimer::timeout, this, &TMainForm::AnnounceLog);
 
-    FMediaModel = new TMediaListModel(*FMediaList, this);
+    FMediaModel = new TMediaListModel(*FMediaList, FPreview, this);
     ui->lstMediaNames->setModel(FMediaModel);
     ui->lstMediaNames->setItemDelegate(new TMediaListDelegate(
         [this](QPainter* Canvas, int Row, const QRect& Rect, bool Selected) {
@@ -162,6 +166,14 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
     Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);
+    Bind(ui->btnPreview, &QToolButton::toggled, &TMainForm::btnPreviewClick);
+    // The preview follows the pattern: one plan per choice, not two.
+    for (QRadioButton* Option : {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
+                                 ui->rbRenameOption3, ui->rbRenameOption4})
+        connect(Option, &QRadioButton::toggled, this, [this](bool Checked) {
+            if (Checked)
+                RunGuarded(this, [this] { UpdatePreview(); });
+        });
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);
     Bind(ui->lstMediaNames, &QListView::doubleClicked, &TMainForm::lstMediaNamesDblClick);
@@ -205,6 +217,7 @@ void TMainForm::rgRenameMethodClick() {
     default:
         break;
     }
+    UpdatePreview();
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {

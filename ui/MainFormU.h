@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "BatchJournal.h"
+#include "BatchPreview.h"
 
 #include <functional>
 #include <memory>
@@ -57,6 +58,7 @@ public slots:
     void rgRenameMethodClick();
     void btnRenameClick();
     void btnUndoClick();
+    void btnPreviewClick();
     void lstMediaNamesSelectionChange();
     void lstMediaNamesDblClick();
     void itmID3TagInfoClick();
@@ -82,6 +84,8 @@ private:
     int SelectedRow() const;
     int RenameOptionIndex() const;
     int RenameMethodIndex() const;
+    void DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, const QString& Name,
+                        bool Selected);
     void SetLogText(std::string_view Text);
     void AddLogLine(const QString& Line);
     void AnnounceLog();
@@ -89,6 +93,11 @@ private:
     void StepProgress();
     std::vector<std::string> ListedPaths() const;
     void ShowUndoState();
+    // Plans the chosen operation anew while the preview is on; when it has
+    // just been turned off, gives the rows and the log back.
+    void UpdatePreview();
+    void TogglePreview();
+    void SetLogLines(const QStringList& Lines);
 
     std::unique_ptr<Ui::TMainForm> ui;
     QFileDialog* dlgOpenFiles = nullptr;
@@ -105,9 +114,14 @@ private:
     QIcon FIconComplete;
     QIcon FIconIncomplete;
     QIcon FIconNoTag;
+    QIcon FIconWillChange;
+    QIcon FIconUnchanged;
+    QIcon FIconWillFail;
     std::unique_ptr<TMediaInfoList> FMediaList;
     // What the last batch changed, for Undo; lives for the run only.
     TBatchJournal FJournal;
+    // The plan the preview shows; empty while it is off.
+    TBatchPreview FPreview;
 };
 
 extern TMainForm* MainForm;

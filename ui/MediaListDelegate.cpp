@@ -1,5 +1,7 @@
 #include "MediaListDelegate.h"
 
+#include "MediaListModel.h"
+
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
@@ -28,7 +30,8 @@ bool TMediaListDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View,
         return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
     const QString Name = Index.data(Qt::DisplayRole).toString();
     const int Right = TextLeft + Option.fontMetrics.horizontalAdvance(Name);
-    if (Right <= View->viewport()->width())
+    const bool Always = Index.data(TMediaListModel::AlwaysShowToolTipRole).toBool();
+    if (!Always && Right <= View->viewport()->width())
         return false;
     QToolTip::showText(Event->globalPos(), Index.data(Qt::ToolTipRole).toString(), View);
     return true;

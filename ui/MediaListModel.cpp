@@ -1,10 +1,17 @@
 #include "MediaListModel.h"
 
+#include "BatchPreview.h"
 #include "DisplayText.h"
 #include "MediaInfoList.h"
 
-TMediaListModel::TMediaListModel(const TMediaInfoList& List, QObject* parent)
-    : QAbstractListModel(parent), FList(List) {}
+TMediaListModel::TMediaListModel(const TMediaInfoList& List, const TBatchPreview& Preview,
+                                 QObject* parent)
+    : QAbstractListModel(parent), FList(List), FPreview(Preview) {}
+
+void TMediaListModel::RowsChanged() {
+    if (FRows > 0)
+        emit dataChanged(index(0), index(FRows - 1));
+}
 
 void TMediaListModel::ResetRows(int Count) {
     beginResetModel();
@@ -27,8 +34,14 @@ QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
     case Qt::AccessibleTextRole:
         return BytesToDisplay(Entry->DisplayName());
     case Qt::ToolTipRole:
+        if (FPreview.Active())
+            return FPreview.DescriptionOf(Index.row());
         return BytesToDisplay(Entry->FileName());
+    case AlwaysShowToolTipRole:
+        return FPreview.Active();
     case Qt::AccessibleDescriptionRole:
+        if (FPreview.Active())
+            return FPreview.DescriptionOf(Index.row());
         // The picture says it to the eye; this says it to a screen reader.
         return Entry->Status() == msComplete     ? QStringLiteral("tag complete")
                : Entry->Status() == msIncomplete ? QStringLiteral("tag incomplete")

@@ -113,7 +113,8 @@ TEST_F(RowDrawingTest, EachRowShowsThePictureOfItsStatusAtXOne) {
 TEST(Artwork, EveryPictureIsDrawnSharpAtTwiceTheSize) {
     for (const char* Name :
          {"status-complete", "status-incomplete", "status-notag", "list-add", "list-remove",
-          "folder-search", "list-clear", "edit-undo", "document-save", "magic-wand", "corvane"}) {
+          "folder-search", "list-clear", "edit-undo", "document-save", "magic-wand", "corvane",
+          "preview", "preview-change", "preview-same", "preview-fail"}) {
         const QIcon Icon(QString(":/icons/%1.svg").arg(Name));
         const QImage Double = Icon.pixmap(QSize(16, 16), 2.0).toImage();
         // Rendered from the vector at 32 x 32, not a 16 x 16 bitmap scaled up.

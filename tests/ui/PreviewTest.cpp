@@ -1,0 +1,169 @@
+// The preview of a batch in the window: what each row and the log say, that
+// it follows every choice, and that the run then does what it said.
+
+#include "MediaInfoList.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QAccessible>
+#include <QHelpEvent>
+#include <QListView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+const std::string Audio(300, '\x11');
+
+class PreviewTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+    std::string Song(const std::string& Name, const std::string& Tag = "") {
+        WriteBytes(Dir / Name, Audio + Tag);
+        return Dir / Name;
+    }
+    void List(const std::vector<std::string>& Paths) {
+        AnswerFileDialog(Paths);
+        Control<QToolButton>("btnAddFiles")->click();
+    }
+    static void Press(QKeySequence Keys) {
+        GiveFocus(MainForm);
+        QTest::keySequence(MainForm, Keys);
+    }
+    static QToolButton* Preview() { return Control<QToolButton>("btnPreview"); }
+    static void Choose(const char* Radio) { Control<QRadioButton>(Radio)->click(); }
+    // Each row's accessible description, as a screen reader reads it.
+    static QStringList Descriptions() {
+        QStringList Texts;
+        auto* View = Control<QListView>("lstMediaNames");
+        for (int I = 0; I < View->model()->rowCount(); ++I)
+            Texts << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
+        return Texts;
+    }
+};
+
+} // namespace
+
+TEST_F(PreviewTest, IsACheckableToolButtonOffAtStartThatCtrlPTurnsOnAndOff) {
+    EXPECT_TRUE(Preview()->isCheckable());
+    EXPECT_FALSE(Preview()->isChecked());
+    EXPECT_EQ(Preview()->toolTip(), "Preview");
+    EXPECT_EQ(Preview()->accessibleName(), "Preview");
+    EXPECT_FALSE(Preview()->icon().isNull());
+
+    List({Song("a.mp3", TagBytes("T", "A", "B")), Song("b.mp3")});
+    EXPECT_EQ(LogLines(), QStringList{"OK"});
+    Press(QKeySequence("Ctrl+P"));
+    EXPECT_TRUE(Preview()->isChecked());
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "1 files will be renamed",
+                                       "1 files cannot be renamed", "1 files have no tag"}));
+    EXPECT_EQ(Descriptions(), (QStringList{"will change: A-T.mp3", "will fail: no tag"}));
+    SelectRow(1);
+    EXPECT_EQ(LogLines().first(), "Preview") << "the summary stays while rows are chosen";
+
+    Press(QKeySequence("Ctrl+P"));
+    EXPECT_FALSE(Preview()->isChecked());
+    EXPECT_EQ(LogLines(), QStringList{"Media file has no tag information"});
+    EXPECT_EQ(Descriptions(), (QStringList{"tag complete", "no tag"}));
+}
+
+TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
+    Song("A-Y.mp3"); // not listed: its name is taken on disk
+    const std::vector<std::string> Files{
+        Song("a.mp3", TagBytes("T", "A", "")), Song("b.mp3", TagBytes("T", "A", "")),
+        Song("c.mp3"), Song("A-X.mp3", TagBytes("X", "A", "")), Song("d.mp3", TagBytes("Y", "A", "")),
+        Song("e.mp3", TagBytes("", "", "Album"))};
+    List(Files);
+    Preview()->click();
+    EXPECT_EQ(Descriptions(), (QStringList{"will change: A-T.mp3",
+                                           "will fail: name taken in this batch: A-T.mp3",
+                                           "will fail: no tag", "unchanged: already named A-X.mp3",
+                                           "will fail: name taken: A-Y.mp3",
+                                           "will fail: empty name"}));
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "2 files will be renamed", "4 files cannot be renamed",
+                                       "1 files already have their names", "1 files have no tag",
+                                       "1 names would be empty", "1 names taken",
+                                       "1 names taken by earlier files of this batch"}));
+
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_FALSE(Preview()->isChecked()) << "running a batch turns the preview off";
+    EXPECT_EQ(LogLines().mid(1), (QStringList{"2 files renamed", "4 files could not be renamed"}));
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{Dir / "A-T.mp3", Dir / "A-X.mp3"}));
+    for (const char* Kept : {"b.mp3", "c.mp3", "d.mp3", "e.mp3", "A-Y.mp3"})
+        EXPECT_TRUE(FileExists(Dir / Kept)) << Kept;
+    EXPECT_FALSE(FileExists(Dir / "a.mp3"));
+}
+
+TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
+    List({Song("Band-Song.mp3", TagBytes("Song", "Band", "Disc"))});
+    Preview()->click();
+    EXPECT_EQ(Descriptions(), QStringList{"unchanged: already named Band-Song.mp3"});
+    Choose("rbRenameOption2");
+    EXPECT_EQ(Descriptions(), QStringList{"will change: Song.mp3"});
+    Choose("rbRenameMethod1");
+    EXPECT_EQ(Descriptions(), QStringList{"will fail: 2 pieces in the name, the pattern takes 1"});
+    EXPECT_EQ(LogLines().mid(0, 2), (QStringList{"Preview", "0 files will be tagged"}));
+    Choose("rbRenameOption0");
+    EXPECT_EQ(Descriptions(),
+              QStringList{"will change: Band / Song / album emptied, written over the tag"});
+    EXPECT_EQ(LogLines().mid(0, 2), (QStringList{"Preview", "1 files will be tagged"}));
+    List({Song("x.mp3")});
+    EXPECT_EQ(Descriptions().last(), "will fail: 1 piece in the name, the pattern takes 2");
+    Control<QToolButton>("btnClear")->click();
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "0 files will be tagged"}));
+}
+
+TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
+    const std::string Protected = Song("Band-Locked.mp3");
+    List({Song("Band-Song.mp3"), Song("x.mp3"), Protected, Song("Band-Late.mp3")});
+    Choose("rbRenameMethod1");
+    TWriteProtect Lock(Protected);
+    Preview()->click();
+    EXPECT_EQ(Descriptions(),
+              (QStringList{"will change: Band / Song / no album, tag added",
+                           "will fail: 1 piece in the name, the pattern takes 2",
+                           "will fail: cannot be written: the run stops here",
+                           "unchanged: not reached: the run stops before"}));
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "1 files will be tagged", "1 files cannot be tagged",
+                                       "1 names do not fit the pattern",
+                                       "1 file cannot be written: the run stops there",
+                                       "1 files after it are not reached"}));
+    TMessageSeen Seen;
+    RecordNextMessageBox(Seen, 0);
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(LogLines().mid(1, 2),
+              (QStringList{"ID3 tag set to 1 files", "1 files could not be processed"}));
+    EXPECT_EQ(ReadBytes(Dir / "Band-Late.mp3"), Audio) << "not reached";
+}
+
+TEST_F(PreviewTest, RowsShowTheVerdictByPictureAndTellItInTheirToolTips) {
+    List({Song("a.mp3", TagBytes("T", "A", "")), Song("A-X.mp3", TagBytes("X", "A", "")),
+          Song("c.mp3")});
+    Preview()->click();
+    auto* View = Control<QListView>("lstMediaNames");
+    View->clearSelection();
+    const QImage Image = View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    auto At = [&](int Row, int X, int Y) {
+        return QColor(Image.pixel(1 + X, View->visualRect(View->model()->index(Row, 0)).top() + Y));
+    };
+    auto Centre = [&](int Row) { return At(Row, 8, 8); };
+    auto Edge = [&](int Row) { return At(Row, 8, 3); };
+    EXPECT_GT(Edge(0).green(), Edge(0).red() + 60) << "green picture for a change";
+    EXPECT_LT(std::abs(Edge(1).red() - Edge(1).blue()), 30) << "grey picture for unchanged";
+    EXPECT_GT(Edge(2).red(), Edge(2).green() + 80) << "red picture for a failure";
+    // Not by colour alone: the arrow's shaft and the cross cross the centre,
+    // the equals sign leaves it grey.
+    EXPECT_GT(Centre(0).lightness(), 200);
+    EXPECT_GT(Centre(2).lightness(), 200);
+    EXPECT_LT(Centre(1).lightness(), 180);
+
+    QToolTip::hideText();
+    const QPoint Where = View->visualRect(View->model()->index(0, 0)).center();
+    QHelpEvent Help(QEvent::ToolTip, Where, View->viewport()->mapToGlobal(Where));
+    QApplication::sendEvent(View->viewport(), &Help);
+    EXPECT_EQ(QToolTip::text(), "will change: A-T.mp3");
+    QToolTip::hideText();
+}

@@ -1,0 +1,232 @@
+#include "BatchPreview.h"
+
+#include "DisplayText.h"
+#include "MediaInfoList.h"
+#include "NamePatterns.h"
+#include "PathRules.h"
+
+#include <map>
+
+namespace {
+
+QString Count(int N, const char* Text) {
+    return QString::number(N) + " " + Text;
+}
+
+QString RenameReasonText(const TRenameStep& Step) {
+    const QString Name = BytesToDisplay(ExtractFileName(Step.NewPath));
+    switch (Step.Reason) {
+    case TRenameReason::NoTag:
+        return "no tag";
+    case TRenameReason::EmptyName:
+        return "empty name";
+    case TRenameReason::Vanished:
+        return "file gone";
+    case TRenameReason::TooLong:
+        return "name too long: " + Name;
+    case TRenameReason::NotAllowed:
+        return "may not be renamed";
+    case TRenameReason::TakenOnDisk:
+        return "name taken: " + Name;
+    case TRenameReason::TakenInBatch:
+        return "name taken in this batch: " + Name;
+    case TRenameReason::None:
+        break;
+    }
+    return {};
+}
+
+// The summary line of each reason, in the order the log gives them.
+const char* RenameReasonLine(TRenameReason Reason) {
+    switch (Reason) {
+    case TRenameReason::NoTag:
+        return "files have no tag";
+    case TRenameReason::EmptyName:
+        return "names would be empty";
+    case TRenameReason::Vanished:
+        return "files are gone";
+    case TRenameReason::TooLong:
+        return "names too long";
+    case TRenameReason::NotAllowed:
+        return "files may not be renamed";
+    case TRenameReason::TakenOnDisk:
+        return "names taken";
+    case TRenameReason::TakenInBatch:
+        return "names taken by earlier files of this batch";
+    case TRenameReason::None:
+        break;
+    }
+    return "";
+}
+
+QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Step, const char* What) {
+    if (Step.Emptied & Bit)
+        return QString(What) + " emptied";
+    QString Text = BytesToDisplay(TagFieldView(Field));
+    if (Text.isEmpty())
+        Text = QString("no ") + What;
+    if (Step.Shortened & Bit)
+        Text += " (shortened)";
+    return Text;
+}
+
+QString TagText(const TTagStep& Step) {
+    QString Text = FieldText(Step.Tag.Artist, tfArtist, Step, "artist") + " / " +
+                   FieldText(Step.Tag.Title, tfTitle, Step, "title") + " / " +
+                   FieldText(Step.Tag.Album, tfAlbum, Step, "album");
+    switch (Step.Placing) {
+    case TTagPlacing::Overwrite:
+        return Text + ", written over the tag";
+    case TTagPlacing::Append:
+        return Text + ", tag added";
+    case TTagPlacing::AsTheFileEnds:
+        break;
+    }
+    return Text + ", tag added or written over";
+}
+
+} // namespace
+
+void TBatchPreview::Plan(const TMediaInfoList& List, int Method, int Pattern) {
+    Clear();
+    FActive = true;
+    FMethod = Method;
+    FPattern = Pattern;
+    if (Method == 0)
+        FRenames = PlanRenames(List, Pattern);
+    else
+        FTags = PlanTags(List, Pattern);
+}
+
+void TBatchPreview::Clear() {
+    FActive = false;
+    FRenames = {};
+    FTags = {};
+}
+
+bool TBatchPreview::Valid(int Row) const {
+    const auto Size = FMethod == 0 ? FRenames.size() : FTags.size();
+    return FActive && Row >= 0 && static_cast<std::size_t>(Row) < Size;
+}
+
+TVerdict TBatchPreview::VerdictOf(int Row) const {
+    if (!Valid(Row))
+        return TVerdict::Unchanged;
+    const auto R = static_cast<std::size_t>(Row);
+    if (FMethod == 0) {
+        switch (FRenames[R].Action) {
+        case TRenameAction::Rename:
+            return TVerdict::Change;
+        case TRenameAction::AlreadyNamed:
+            return TVerdict::Unchanged;
+        case TRenameAction::Fail:
+            break;
+        }
+        return TVerdict::Fail;
+    }
+    switch (FTags[R].Action) {
+    case TTagAction::Write:
+        return TVerdict::Change;
+    case TTagAction::NotReached:
+        return TVerdict::Unchanged;
+    case TTagAction::Misfit:
+    case TTagAction::Unwritable:
+        break;
+    }
+    return TVerdict::Fail;
+}
+
+QString TBatchPreview::DetailOf(int Row) const {
+    if (!Valid(Row))
+        return {};
+    const auto R = static_cast<std::size_t>(Row);
+    if (FMethod == 0) {
+        const TRenameStep& Step = FRenames[R];
+        switch (Step.Action) {
+        case TRenameAction::Rename:
+            return BytesToDisplay(ExtractFileName(Step.NewPath));
+        case TRenameAction::AlreadyNamed:
+            return "already named " + BytesToDisplay(ExtractFileName(Step.NewPath));
+        case TRenameAction::Fail:
+            break;
+        }
+        return RenameReasonText(Step);
+    }
+    const TTagStep& Step = FTags[R];
+    switch (Step.Action) {
+    case TTagAction::Write:
+        return TagText(Step);
+    case TTagAction::Misfit:
+        return QString::number(Step.PieceCount) + (Step.PieceCount == 1 ? " piece" : " pieces") +
+               " in the name, the pattern takes " +
+               QString::number(NamePatterns().at(static_cast<std::size_t>(FPattern)).Fields.size());
+    case TTagAction::Unwritable:
+        return "cannot be written: the run stops here";
+    case TTagAction::NotReached:
+        break;
+    }
+    return "not reached: the run stops before";
+}
+
+QString TBatchPreview::DescriptionOf(int Row) const {
+    if (!Valid(Row))
+        return {};
+    const char* Prefix = "unchanged: ";
+    switch (VerdictOf(Row)) {
+    case TVerdict::Change:
+        Prefix = "will change: ";
+        break;
+    case TVerdict::Fail:
+        Prefix = "will fail: ";
+        break;
+    case TVerdict::Unchanged:
+        break;
+    }
+    return Prefix + DetailOf(Row);
+}
+
+QStringList TBatchPreview::Summary() const {
+    QStringList Lines{"Preview"};
+    if (!FActive)
+        return Lines;
+    if (FMethod == 0) {
+        int Renamed = 0, Failed = 0, Already = 0;
+        std::map<TRenameReason, int> Reasons;
+        for (const TRenameStep& Step : FRenames) {
+            if (Step.Action == TRenameAction::Fail) {
+                ++Failed;
+                ++Reasons[Step.Reason];
+            } else {
+                ++Renamed;
+                Already += Step.Action == TRenameAction::AlreadyNamed;
+            }
+        }
+        Lines << Count(Renamed, "files will be renamed");
+        if (Failed > 0)
+            Lines << Count(Failed, "files cannot be renamed");
+        if (Already > 0)
+            Lines << Count(Already, "files already have their names");
+        for (const auto& [Reason, N] : Reasons)
+            Lines << Count(N, RenameReasonLine(Reason));
+        return Lines;
+    }
+    int Tagged = 0, Misfits = 0, Shortened = 0, Stops = 0, NotReached = 0;
+    for (const TTagStep& Step : FTags) {
+        Tagged += Step.Action == TTagAction::Write;
+        Misfits += Step.Action == TTagAction::Misfit;
+        Stops += Step.Action == TTagAction::Unwritable;
+        NotReached += Step.Action == TTagAction::NotReached;
+        Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
+    }
+    Lines << Count(Tagged, "files will be tagged");
+    if (Misfits > 0)
+        Lines << Count(Misfits, "files cannot be tagged")
+              << Count(Misfits, "names do not fit the pattern");
+    if (Shortened > 0)
+        Lines << Count(Shortened, "files get a field shortened to fit");
+    if (Stops > 0)
+        Lines << "1 file cannot be written: the run stops there";
+    if (NotReached > 0)
+        Lines << Count(NotReached, "files after it are not reached");
+    return Lines;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// What the preview shows: the plan of the chosen batch operation over the
+// listed files, row by row, in the words of the window. The plan itself is
+// worked out by the model; this only tells it.
+
+#include "RenamePlan.h"
+#include "TagPlan.h"
+
+#include <QString>
+#include <QStringList>
+
+class TMediaInfoList;
+
+enum class TVerdict { Change, Unchanged, Fail };
+
+class TBatchPreview {
+public:
+    // Method 0: "Rename Files"; 1: "Autoset ID3".
+    void Plan(const TMediaInfoList& List, int Method, int Pattern);
+    void Clear();
+    bool Active() const { return FActive; }
+
+    TVerdict VerdictOf(int Row) const;
+    // The new name, the tag to be written, or the reason nothing happens.
+    QString DetailOf(int Row) const;
+    // The verdict and the detail, as a screen reader and the tool tip tell it.
+    QString DescriptionOf(int Row) const;
+    // The log's lines: "Preview", the counts, then a line for each reason.
+    QStringList Summary() const;
+
+private:
+    bool Valid(int Row) const;
+
+    bool FActive = false;
+    int FMethod = 0;
+    int FPattern = 0;
+    TRenamePlan FRenames;
+    TTagPlan FTags;
+};
