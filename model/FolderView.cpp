@@ -43,20 +43,52 @@ std::string FolderPart(std::string_view Path) {
     return std::string(Path.substr(0, Sep));
 }
 
+TFolderView::~TFolderView() {
+    if (FOpenFd >= 0)
+        ::close(FOpenFd);
+}
+
+bool TFolderView::MayWrite(const std::string& Path) {
+    const std::string_view Folder =
+        LastPathSeparator(Path) == std::string::npos ? std::string_view(".") : std::string_view(Path).substr(0, LastPathSeparator(Path) + 1);
+    if (FOpenFd < 0 || Folder != FOpenSpelling) {
+        if (FOpenFd >= 0)
+            ::close(FOpenFd);
+        FOpenSpelling = Folder;
+        FOpenFd = ::open(FOpenSpelling.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (FOpenFd < 0)
+        return ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) == 0;
+    const std::string Name(ExtractFileName(Path));
+    return ::faccessat(FOpenFd, Name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::string TFolderView::TFolder::Key(std::string_view Name) const {
     return IgnoresCase ? FoldCase(Name) : std::string(Name);
 }
 
-const TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) const {
-    const auto Found = Names.find(Key(Name));
+TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
+    const auto Found = IgnoresCase ? Names.find(Key(Name)) : Names.find(Name);
     return Found == Names.end() ? nullptr : &Found->second;
 }
 
+void TFolderView::TFolder::Move(std::string_view From, std::string_view To) {
+    auto Node = IgnoresCase ? Names.extract(Names.find(Key(From))) : Names.extract(Names.find(From));
+    Node.key() = Key(To);
+    Node.mapped().FromBatch = true;
+    Names.insert(std::move(Node));
+}
+
 TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
+    const auto Sep = LastPathSeparator(Path);
+    if (!FFolders.empty() && Sep != std::string::npos && Sep > 0 &&
+        std::string_view(Path).substr(0, Sep) == FLastSpelling)
+        return FFolders[FLast];
     const std::string Folder = FolderPart(Path);
+    FLastSpelling = Folder;
     const auto Known = FBySpelling.find(Folder);
     if (Known != FBySpelling.end())
-        return FFolders[Known->second];
+        return FFolders[FLast = Known->second];
     struct stat Info;
     std::string Identity = Folder; // unknown folders stay apart by spelling
     if (::stat(Folder.c_str(), &Info) == 0)
@@ -64,11 +96,12 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
     const auto Same = FByIdentity.find(Identity);
     if (Same != FByIdentity.end()) {
         FBySpelling.emplace(Folder, Same->second);
-        return FFolders[Same->second];
+        return FFolders[FLast = Same->second];
     }
     Load(Folder).Device = Identity == Folder ? 0 : Info.st_dev;
-    FByIdentity.emplace(Identity, FFolders.size() - 1);
-    FBySpelling.emplace(Folder, FFolders.size() - 1);
+    FLast = FFolders.size() - 1;
+    FByIdentity.emplace(Identity, FLast);
+    FBySpelling.emplace(Folder, FLast);
     return FFolders.back();
 }
 

@@ -27,11 +27,29 @@ public:
         bool IgnoresCase = false;
         bool Writable = true;
         std::size_t NameMax = 255;
-        std::unordered_map<std::string, TName> Names; // by Key()
+        // By Key(); looked up by views, without a string made for each.
+        struct THash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view S) const noexcept {
+                return std::hash<std::string_view>{}(S);
+            }
+        };
+        std::unordered_map<std::string, TName, THash, std::equal_to<>> Names;
 
         std::string Key(std::string_view Name) const;
-        const TName* Find(std::string_view Name) const;
+        TName* Find(std::string_view Name);
+        // Moves the name From (which must be there) to To.
+        void Move(std::string_view From, std::string_view To);
     };
+
+    TFolderView() = default;
+    TFolderView(const TFolderView&) = delete;
+    TFolderView& operator=(const TFolderView&) = delete;
+    ~TFolderView();
+
+    // Whether the file Path may be written by this process (as its owner,
+    // its mode and an immutable flag say), asked within its folder.
+    bool MayWrite(const std::string& Path);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
     // folder ("/a/b" and "/a//b", a link to it) are the same folder.
@@ -39,6 +57,14 @@ public:
 
 private:
     TFolder& Load(const std::string& Folder);
+
+    // Files of a folder usually come together in a list: the last folder
+    // asked for is found again without a lookup.
+    std::string FLastSpelling;
+    std::size_t FLast = 0;
+    // The last folder, opened for lookups of single names in it.
+    std::string FOpenSpelling;
+    int FOpenFd = -1;
 
     std::unordered_map<std::string, std::size_t> FBySpelling;
     std::vector<TFolder> FFolders;

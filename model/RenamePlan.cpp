@@ -7,19 +7,9 @@
 #include "PathRules.h"
 
 #include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
 
-// An immutable or append-only file keeps its name whatever the folder allows.
-bool MayBeRenamed(const std::string& Path) {
-    struct statx Info;
-    if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &Info) != 0)
-        return true; // the rename call will tell
-    const auto Fixed = STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND;
-    return (Info.stx_attributes & Info.stx_attributes_mask & Fixed) == 0;
-}
 
 TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) {
     using enum TRenameAction;
@@ -46,22 +36,19 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) 
         return Refuse(TooLong);
     if (!Folder.Listed)
         return Step; // nothing known: the rename call decides
-    const TFolderView::TName* Source = Folder.Find(OldName);
-    if (!Source)
+    if (!Folder.Find(OldName))
         return Refuse(Vanished);
-    if (!Folder.Writable || !MayBeRenamed(Entry.FileName()))
+    // Per file the plan asks nothing: an immutable or append-only file,
+    // which only root can make, is found out by the rename call.
+    if (!Folder.Writable)
         return Refuse(NotAllowed);
-    const std::string OldKey = Folder.Key(OldName);
-    const std::string NewKey = Folder.Key(NewName);
     if (const TFolderView::TName* Target = Folder.Find(NewName)) {
         // Only the same name in other letters, where the folder ignores case,
         // may go onto the same file; another link of it is a taken name.
-        if (NewKey != OldKey)
+        if (Folder.Key(NewName) != Folder.Key(OldName))
             return Refuse(Target->FromBatch ? TakenInBatch : TakenOnDisk);
     }
-    const TFolderView::TName Moved{Source->Inode, true};
-    Folder.Names.erase(OldKey);
-    Folder.Names[NewKey] = Moved;
+    Folder.Move(OldName, NewName);
     return Step;
 }
 

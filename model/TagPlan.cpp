@@ -6,10 +6,8 @@
 #include "PathRules.h"
 #include "TagFile.h"
 
-#include <set>
+#include <unordered_set>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,7 +25,16 @@ std::uint8_t FieldBit(TTagField Field) {
 
 // The files this batch has written so far, by device and inode: a file
 // listed twice, or under two links, has a tag by its second turn.
-using TWritten = std::set<std::pair<std::uint64_t, std::uint64_t>>;
+struct TFileId {
+    std::uint64_t Device, Inode;
+    bool operator==(const TFileId&) const = default;
+};
+struct TFileIdHash {
+    std::size_t operator()(const TFileId& Id) const noexcept {
+        return std::hash<std::uint64_t>{}(Id.Inode * 1000003u ^ Id.Device);
+    }
+};
+using TWritten = std::unordered_set<TFileId, TFileIdHash>;
 
 TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders, TWritten& Written) {
     TTagStep Step;
@@ -53,13 +60,11 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders, TWr
         Step.Emptied |= tfAlbum;
     // Write rights on the file itself: a read-only or immutable file, or one
     // that is gone, stops the run when its turn comes.
-    Step.Action = ::faccessat(AT_FDCWD, Entry.FileName().c_str(), W_OK, AT_EACCESS) == 0
-                      ? TTagAction::Write
-                      : TTagAction::Unwritable;
+    Step.Action = Folders.MayWrite(Entry.FileName()) ? TTagAction::Write : TTagAction::Unwritable;
     Step.Placing = IsID3v1Tag(Entry.Tag())                 ? TTagPlacing::Overwrite
                    : HasExtension(Entry.FileName(), ".mp3") ? TTagPlacing::Append
                                                             : TTagPlacing::AsTheFileEnds;
-    const TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
+    TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
     if (const TFolderView::TName* File = Folder.Find(ExtractFileName(Entry.FileName()))) {
         if (!Written.insert({Folder.Device, File->Inode}).second)
             Step.Placing = TTagPlacing::Overwrite;

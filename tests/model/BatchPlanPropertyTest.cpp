@@ -225,7 +225,10 @@ std::string Describe(const TCase& C) {
 TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
     std::mt19937 Random(20261213);
     for (int Round = 0; Round < 400; ++Round) {
-        const TCase C = RandomCase(Random);
+        TCase C = RandomCase(Random);
+        // The plan asks nothing of single files: an immutable one, which only
+        // root can make, is found out by the rename call. Folders are closed.
+        std::erase_if(C.Protected, [](const std::string& P) { return P != "ro"; });
         TWorld Planned(C), OneByOne(C);
         const TRenamePlan Plan = PlanRenames(Planned.List, C.Pattern);
         TBatchJournal Journal;

@@ -1,0 +1,105 @@
+// The plan behind the preview, and the preview following the user's clicks.
+//
+//   build/bench/preview_bench [files]      (100000 by default, in 1000 folders)
+//
+// The plan of "Rename Files" over every listed file against a bare loop of
+// one fstatat per target path; then, on the real window with the preview
+// on, the time from a click on another name pattern or method until the
+// window has been repainted, for 10,000 rows and for all of them.
+
+#include "AppWindows.h"
+#include "BenchSupport.h"
+#include "MainFormU.h"
+#include "MediaInfoList.h"
+#include "NamePatterns.h"
+#include "RenamePlan.h"
+#include "TagPlan.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListView>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+void Click(const char* Name) {
+    MainForm->findChild<QAbstractButton*>(Name)->click();
+}
+
+// From a click until the list and the log have been painted.
+double FollowClick(const char* Name) {
+    auto* View = MainForm->findChild<QListView*>("lstMediaNames");
+    return Seconds([&] {
+        Click(Name);
+        View->viewport()->repaint();
+        QApplication::processEvents();
+    });
+}
+
+double WorstFollow() {
+    double Worst = 0;
+    for (int Round = 0; Round < 3; ++Round)
+        for (const char* Name : {"rbRenameOption1", "rbRenameOption4", "rbRenameMethod1",
+                                 "rbRenameOption0", "rbRenameMethod0"})
+            Worst = std::max(Worst, FollowClick(Name));
+    return Worst;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int Count = ArgCount(Argc, Argv, 100000);
+    QApplication App(Argc, Argv);
+    InitApplication();
+    const TCorpus Corpus = MakeCorpus(BenchRoot("corvane-preview"), Count, Count / 100);
+
+    TMediaInfoList List;
+    List.AddFiles(Corpus.Files);
+    const int Pattern = 1; // every name changes
+    std::vector<std::string> Targets;
+    for (int I = 0; I < List.Count(); ++I) {
+        const TMediaInfo& E = *List.GetItem(I);
+        if (E.Status() != msNoTag)
+            Targets.push_back(BuildRenamedPath(E.FileName(), BuildBaseName(E.Tag(), Pattern)));
+    }
+    double PlanSeconds = 0, BareSeconds = 0;
+    const double PlanRatio = MedianRatio(
+        [&] { (void)PlanRenames(List, Pattern); },
+        [&] {
+            struct stat Info;
+            for (const std::string& Target : Targets)
+                (void)::fstatat(AT_FDCWD, Target.c_str(), &Info, 0);
+        },
+        7, &PlanSeconds, &BareSeconds);
+    const double TagPlanSeconds = Seconds([&] { (void)PlanTags(List, 0); });
+    std::printf("files: %d in %d folders, %zu with a tag\n", Count, Count / 100, Targets.size());
+    std::printf("plan of Rename Files: %.3f s, bare fstatat per target: %.3f s, ratio %.3f "
+                "(median of 7 rounds, limit 1.2)\n",
+                PlanSeconds, BareSeconds, PlanRatio);
+    std::printf("plan of Autoset ID3: %.3f s\n", TagPlanSeconds);
+
+    CreateWindows();
+    MainForm->show();
+    for (const int Rows : {std::min(Count, 10000), Count}) {
+        MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(false);
+        Click("btnClear");
+        MainForm->DropFiles([&] {
+            QStringList Files;
+            for (int I = 0; I < Rows; ++I)
+                Files << QString::fromStdString(Corpus.Files[static_cast<std::size_t>(I)]);
+            return Files;
+        }());
+        Click("btnPreview");
+        QApplication::processEvents();
+        std::printf("preview of %d rows follows a click on a pattern or method within %.0f ms "
+                    "(worst of 15; limit %d ms)\n",
+                    Rows, WorstFollow() * 1000, Rows <= 10000 ? 100 : 500);
+    }
+    DestroyWindows();
+    RemoveCorpus(Corpus);
+    return 0;
+}
