@@ -36,7 +36,8 @@ struct TFileIdHash {
 };
 using TWritten = std::unordered_set<TFileId, TFileIdHash>;
 
-TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders, TWritten& Written) {
+TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TDiskCheck Check, TFolderView& Folders,
+                 TWritten& Written) {
     TTagStep Step;
     const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
@@ -58,12 +59,16 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders, TWr
         Step.Emptied |= tfArtist;
     if (!(Named & tfAlbum) && !TagFieldView(Before.Album).empty())
         Step.Emptied |= tfAlbum;
-    // Write rights on the file itself: a read-only or immutable file, or one
-    // that is gone, stops the run when its turn comes.
-    Step.Action = Folders.MayWrite(Entry.FileName()) ? TTagAction::Write : TTagAction::Unwritable;
     Step.Placing = IsID3v1Tag(Entry.Tag())                 ? TTagPlacing::Overwrite
                    : HasExtension(Entry.FileName(), ".mp3") ? TTagPlacing::Append
                                                             : TTagPlacing::AsTheFileEnds;
+    Step.Action = TTagAction::Write;
+    if (Check == TDiskCheck::Skip)
+        return Step;
+    // Write rights on the file itself: a read-only or immutable file, or one
+    // that is gone, stops the run when its turn comes.
+    if (!Folders.MayWrite(Entry.FileName()))
+        Step.Action = TTagAction::Unwritable;
     TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
     if (const TFolderView::TName* File = Folder.Find(ExtractFileName(Entry.FileName()))) {
         if (!Written.insert({Folder.Device, File->Inode}).second)
@@ -74,7 +79,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders, TWr
 
 } // namespace
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern) {
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check) {
     TFolderView Folders;
     TWritten Written;
     TTagPlan Plan;
@@ -87,7 +92,7 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern) {
             Plan.push_back(Left);
             continue;
         }
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Folders, Written));
+        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Check, Folders, Written));
         Stopped = Plan.back().Action == TTagAction::Unwritable;
     }
     return Plan;
@@ -104,7 +109,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Patte
         // The file planned to stop the run could be written after all: the
         // files after it are then planned as they come.
         if (Planned.Action == TTagAction::NotReached)
-            Planned = PlanOne(Entry, Pattern, Folders, Written);
+            Planned = PlanOne(Entry, Pattern, TDiskCheck::Skip, Folders, Written);
         if (Planned.Action == TTagAction::Misfit) {
             ++Run.Failed;
         } else {

@@ -40,7 +40,11 @@ struct TTagStep {
 
 using TTagPlan = std::vector<TTagStep>;
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern);
+// Whether the plan asks the disk what each write will meet. The preview
+// does; the run itself need not, since each write decides for itself.
+enum class TDiskCheck : std::uint8_t { Ask, Skip };
+
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask);
 
 struct TTagRun {
     int Processed = 0;

@@ -87,7 +87,7 @@ void TMainForm::SetTagsFromFileNames() {
     const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
     StartProgress(FMediaList->Count());
     const int Pattern = RenameOptionIndex();
-    const TTagPlan Plan = PlanTags(*FMediaList, Pattern);
+    const TTagPlan Plan = PlanTags(*FMediaList, Pattern, TDiskCheck::Skip);
     const TTagRun Run = ApplyTagPlan(*FMediaList, Plan, Pattern, FJournal, [this] { StepProgress(); });
     // A run stopped by an error still leaves the window true to the disk
     // before the error is reported.
