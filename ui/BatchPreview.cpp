@@ -146,7 +146,7 @@ QString TBatchPreview::DetailOf(int Row) const {
         case TRenameAction::Rename:
             return BytesToDisplay(ExtractFileName(Step.NewPath));
         case TRenameAction::AlreadyNamed:
-            return "already named " + BytesToDisplay(ExtractFileName(Step.NewPath));
+            return "already named so";
         case TRenameAction::Fail:
             break;
         }

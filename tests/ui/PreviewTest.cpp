@@ -80,7 +80,7 @@ TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
     Preview()->click();
     EXPECT_EQ(Descriptions(), (QStringList{"will change: A-T.mp3",
                                            "will fail: name taken in this batch: A-T.mp3",
-                                           "will fail: no tag", "unchanged: already named A-X.mp3",
+                                           "will fail: no tag", "unchanged: already named so",
                                            "will fail: name taken: A-Y.mp3",
                                            "will fail: empty name"}));
     EXPECT_EQ(LogLines(), (QStringList{"Preview", "2 files will be renamed", "4 files cannot be renamed",
@@ -100,7 +100,7 @@ TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
 TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
     List({Song("Band-Song.mp3", TagBytes("Song", "Band", "Disc"))});
     Preview()->click();
-    EXPECT_EQ(Descriptions(), QStringList{"unchanged: already named Band-Song.mp3"});
+    EXPECT_EQ(Descriptions(), QStringList{"unchanged: already named so"});
     Choose("rbRenameOption2");
     EXPECT_EQ(Descriptions(), QStringList{"will change: Song.mp3"});
     Choose("rbRenameMethod1");

@@ -35,6 +35,16 @@ TEST_F(MainWindowTest, TheMainWindowScreenshotMatchesTheLayout) {
     }
 }
 
+TEST_F(MainWindowTest, ThePreviewScreenshotShowsTheWindowWithThePreviewOn) {
+    const QImage Shot = Picture("preview.png");
+    ASSERT_FALSE(Shot.isNull()) << "docs/preview.png is missing; run scripts/take-screenshots";
+    EXPECT_EQ(Shot.size(), MainForm->size());
+    // The preview button stands pressed: its face differs from the window's.
+    auto* Button = Control<QWidget>("btnPreview");
+    const QPoint Corner = Button->mapTo(MainForm, QPoint(2, 2));
+    EXPECT_NE(QColor(Shot.pixel(Corner)), QColor(Picture("main-window.png").pixel(Corner)));
+}
+
 TEST_F(MainWindowTest, TheTagEditorScreenshotMatchesItsSize) {
     const QImage Shot = Picture("tag-editor.png");
     ASSERT_FALSE(Shot.isNull()) << "docs/tag-editor.png is missing; run scripts/take-screenshots";
