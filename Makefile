@@ -6,7 +6,7 @@ BUILD_SAN  ?= build-sanitize
 CMAKE_ARGS ?=
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build run test test-sanitize bench install screenshots format clean
+.PHONY: all deps build run test test-sanitize bench install package screenshots format clean
 
 all: build
 
@@ -38,6 +38,11 @@ test-sanitize: deps
 PREFIX ?= /usr/local
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the program in $(BUILD)/package, checked by lintian.
+package: build
+	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package
+	lintian --fail-on error $(BUILD)/package/corvane_*.deb
 
 # Retakes docs/main-window.png and docs/tag-editor.png from the real program.
 screenshots: build

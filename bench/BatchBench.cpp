@@ -176,6 +176,6 @@ int main(int Argc, char** Argv) {
                     "%.0f x faster); target 50 x\n",
                     Kid3From, Kid3From / RenameOurs, Kid3To, Kid3To / SetOurs);
     }
-    std::system(("rm -rf '" + Root + "'").c_str());
+    (void)!std::system(("rm -rf '" + Root + "'").c_str());
     return 0;
 }

@@ -86,7 +86,7 @@ struct TCase {
             if (F.LinkOf.empty())
                 WriteBytes(Root + "/" + F.Path, F.Bytes);
             else
-                ::link((Root + "/" + F.LinkOf).c_str(), (Root + "/" + F.Path).c_str());
+                ASSERT_EQ(::link((Root + "/" + F.LinkOf).c_str(), (Root + "/" + F.Path).c_str()), 0);
     }
 };
 

@@ -1,0 +1,49 @@
+#!/bin/sh
+# Installs the Debian package into this system with apt-get, starts the
+# program from its desktop entry's Exec line, removes the package and checks
+# that none of its files is left. Needs root; exits 77 (skipped) without it,
+# and when a corvane package is installed already, which it will not touch.
+#
+#   package-install-test.sh BUILD-FOLDER
+set -eu
+[ "$(id -u)" -eq 0 ] || { echo "skipped: installing a package needs root"; exit 77; }
+if dpkg-query -W -f='${Status}' corvane 2>/dev/null | grep -q "ok installed"; then
+  echo "skipped: a corvane package is installed on this system"; exit 77
+fi
+BUILD=$(cd "$1" && pwd)
+WORK=$(mktemp -d)
+trap 'apt-get remove -y -q corvane > /dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
+
+(cd "$BUILD" && cpack -G DEB -B "$WORK/out" > "$WORK/cpack.log" 2>&1) || {
+  cat "$WORK/cpack.log"; echo "cpack failed"; exit 1; }
+DEB=$(ls "$WORK"/out/corvane_*.deb)
+export DEBIAN_FRONTEND=noninteractive
+# What it needs came with the build: nothing is left to fetch.
+apt-get install -y -q "$DEB" > "$WORK/apt.log" 2>&1 || {
+  cat "$WORK/apt.log"; echo "apt-get could not install the package"; exit 1; }
+dpkg -L corvane > "$WORK/files"
+
+ENTRY=/usr/share/applications/org.corvane.Corvane.desktop
+EXEC=$(sed -n 's/^Exec=//p' "$ENTRY" | sed 's/ *%[fFuU]//')
+[ "$EXEC" = corvane ] || { echo "unexpected Exec line: $EXEC"; exit 1; }
+xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
+  PATH=/usr/bin:/bin "$1" 2>/dev/null &
+  PID=$!
+  for _ in $(seq 1 100); do
+    xwininfo -name Corvane > /dev/null 2>&1 && { kill $PID; exit 0; }
+    sleep 0.1
+  done
+  kill $PID; echo "the installed program showed no window"; exit 1
+' run "$EXEC"
+
+apt-get remove -y -q corvane > "$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log"; exit 1; }
+LEFT=0
+while read -r F; do
+  [ -d "$F" ] && continue # shared folders such as /usr/share stay
+  if [ -e "$F" ] || [ -L "$F" ]; then echo "left behind: $F"; LEFT=1; fi
+done < "$WORK/files"
+[ "$LEFT" -eq 0 ] || exit 1
+if dpkg-query -W -f='${Status}' corvane 2>/dev/null | grep -q "installed"; then
+  echo "the package is still known as installed"; exit 1
+fi
+echo "package install test passed"
