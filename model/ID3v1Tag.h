@@ -60,6 +60,13 @@ template <std::size_t N> void TrimTagField(char (&Field)[N]) {
     std::memset(Field + Text.size(), 0, N - Text.size());
 }
 
+// Trims title, artist and album, as every record read from a file is.
+template <class T> void TrimTextFields(T& Tag) {
+    TrimTagField(Tag.Title);
+    TrimTagField(Tag.Artist);
+    TrimTagField(Tag.Album);
+}
+
 // A record of 128 zero bytes.
 inline TID3v1Tag EmptyID3v1Tag() {
     TID3v1Tag Tag;

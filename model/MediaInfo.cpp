@@ -57,12 +57,26 @@ std::string_view TMediaInfo::DisplayName() const {
     return std::string_view(FFileName).substr(FDisplayNameStart);
 }
 
+bool TMediaInfo::ReadsTag() const {
+    return HasExtension(FFileName, ".mp3");
+}
+
 void TMediaInfo::LoadInfo() {
+    TID3v1Tag Read = EmptyID3v1Tag();
+    if (ReadsTag())
+        ReadID3v1Tag(FFileName, Read);
+    Judge(Read);
+}
+
+void TMediaInfo::LoadWithTag(const std::string& Path, const TID3v1Tag& Read) {
+    FFileName = Path;
+    Judge(ReadsTag() ? Read : EmptyID3v1Tag());
+}
+
+void TMediaInfo::Judge(const TID3v1Tag& Read) {
     const std::string_view Name = ExtractFileName(FFileName);
     FDisplayNameStart = static_cast<std::uint32_t>(FFileName.size() - Name.size());
-    FTag = EmptyID3v1Tag();
-    if (HasExtension(FFileName, ".mp3"))
-        ReadID3v1Tag(FFileName, FTag);
+    FTag = Read;
     const TTagVerdict Verdict = JudgeTag(FTag);
     FStatus = Verdict.Status;
     FStatusText = Verdict.Text;

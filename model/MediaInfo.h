@@ -26,6 +26,11 @@ public:
     void SetFileName(const std::string& Value);
     // Reloads from the file as it is now.
     void Refresh();
+    // Whether loading reads the file at all (".wma" files are never read).
+    bool ReadsTag() const;
+    // Loads the entry for Path as SetFileName would, with the record already
+    // read from the file by a batch of reads (ignored when ReadsTag() is false).
+    void LoadWithTag(const std::string& Path, const TID3v1Tag& Read);
 
     const std::string& FileName() const { return FFileName; }
     // Both views stay valid while the entry lives and its path is unchanged.
@@ -36,6 +41,7 @@ public:
 
 private:
     void LoadInfo();
+    void Judge(const TID3v1Tag& Read);
 
     // Entries are held by the hundred thousand: the display name is kept as
     // where it starts inside the path, not as a second string.

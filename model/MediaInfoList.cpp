@@ -1,6 +1,7 @@
 #include "MediaInfoList.h"
 
 #include "PathRules.h"
+#include "TagReads.h"
 
 bool TMediaInfoList::IsSupportedFile(const std::string& FileName) {
     return HasExtension(FileName, ".mp3") || HasExtension(FileName, ".wma");
@@ -11,20 +12,62 @@ void TMediaInfoList::AddMedia(std::unique_ptr<TMediaInfo> Item) {
         Add(std::move(Item));
 }
 
-void TMediaInfoList::AddFiles(const std::vector<std::string>& Files) {
-    for (const std::string& File : Files) {
-        if (!IsSupportedFile(File))
-            continue;
-        auto Item = std::make_unique<TMediaInfo>();
-        Item->SetFileName(File);
-        AddMedia(std::move(Item));
-    }
+namespace {
+
+// Loads Count entries in order, reading the tags of those that have one
+// (not ".wma" files, which are never read) many at a time. PathOf(I) is
+// entry I's path; Load(I, Path, Tag) loads it.
+void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
+                 const std::function<void(std::size_t, const TID3v1Tag&)>& Load) {
+    std::vector<std::size_t> Reads;
+    for (std::size_t I = 0; I < Count; ++I)
+        if (HasExtension(PathOf(I), ".mp3"))
+            Reads.push_back(I);
+    std::size_t Next = 0; // the first entry not loaded yet
+    const TID3v1Tag Unread = EmptyID3v1Tag();
+    ReadID3v1Tags(
+        Reads.size(), [&](std::size_t R) -> const std::string& { return PathOf(Reads[R]); },
+        [&](std::size_t R, const TID3v1Tag& Read) {
+            for (; Next < Reads[R]; ++Next)
+                Load(Next, Unread);
+            Load(Next++, Read);
+        });
+    for (; Next < Count; ++Next)
+        Load(Next, Unread);
 }
 
-void TMediaInfoList::RefreshAll() {
+} // namespace
+
+void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProgress& Progress) {
+    std::vector<const std::string*> Supported;
+    for (const std::string& File : Files)
+        if (IsSupportedFile(File))
+            Supported.push_back(&File);
+    const auto Total = static_cast<std::int32_t>(Supported.size());
+    LoadInOrder(
+        Supported.size(), [&](std::size_t I) -> const std::string& { return *Supported[I]; },
+        [&](std::size_t I, const TID3v1Tag& Read) {
+            auto Item = std::make_unique<TMediaInfo>();
+            Item->LoadWithTag(*Supported[I], Read);
+            Add(std::move(Item));
+            if (Progress)
+                Progress(static_cast<std::int32_t>(I) + 1, Total);
+        });
+}
+
+void TMediaInfoList::RefreshAll(const TProgress& Progress) {
     const std::int32_t N = Count();
-    for (std::int32_t I = 0; I < N; ++I)
-        GetItem(I)->Refresh();
+    LoadInOrder(
+        static_cast<std::size_t>(N),
+        [this](std::size_t I) -> const std::string& {
+            return GetItem(static_cast<std::int32_t>(I))->FileName();
+        },
+        [&](std::size_t I, const TID3v1Tag& Read) {
+            TMediaInfo* Item = GetItem(static_cast<std::int32_t>(I));
+            Item->LoadWithTag(Item->FileName(), Read);
+            if (Progress)
+                Progress(static_cast<std::int32_t>(I) + 1, N);
+        });
 }
 
 void TMediaInfoList::RefreshItem(std::int32_t Index) {

@@ -6,6 +6,7 @@
 #include "MediaInfo.h"
 #include "ObjectList.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +19,16 @@ public:
     // Appends Item when its type is supported; otherwise Item is released and
     // the list is unchanged.
     void AddMedia(std::unique_ptr<TMediaInfo> Item);
-    // A loaded entry for every supported path, in order; others are skipped
-    // without a word, and a path already listed is listed again.
-    void AddFiles(const std::vector<std::string>& Files);
+    // Called with the number of entries done so far and of all, now and then
+    // during a long load, so that a window can show that it works.
+    using TProgress = std::function<void(std::int32_t Done, std::int32_t Total)>;
 
-    void RefreshAll();
+    // A loaded entry for every supported path, in order; others are skipped
+    // without a word, and a path already listed is listed again. The files
+    // are read many at a time (see TagReads.h).
+    void AddFiles(const std::vector<std::string>& Files, const TProgress& Progress = {});
+
+    void RefreshAll(const TProgress& Progress = {});
     // An index outside the list is ignored.
     void RefreshItem(std::int32_t Index);
 };

@@ -63,9 +63,7 @@ void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag) {
         if (File.ReadAt(&Work, ID3v1TagSize, Offset) < 0)
             Work = EmptyID3v1Tag();
     }
-    TrimTagField(Work.Title);
-    TrimTagField(Work.Artist);
-    TrimTagField(Work.Album);
+    TrimTextFields(Work);
     Tag = Work;
 }
 

@@ -1,0 +1,168 @@
+#include "TagReads.h"
+
+#include "TagFile.h"
+
+#include <liburing.h>
+
+#include <array>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+TTagReads Way = TTagReads::Together;
+
+// Files whose reads are in flight together; three queue entries each.
+constexpr unsigned InFlight = 64;
+
+// One step of a file's read, kept in the queue entry's user data.
+enum TStep : std::uint64_t { Stat, Open, Read, Close };
+
+std::uint64_t Tagged(std::size_t Slot, TStep Step) {
+    return (static_cast<std::uint64_t>(Slot) << 2) | Step;
+}
+
+class TRing {
+public:
+    TRing() {
+        FReady = io_uring_queue_init(InFlight * 4, &FRing, 0) == 0;
+        // Direct descriptors let the read and the close follow the open in
+        // one linked chain, without a trip back to us for the descriptor.
+        if (FReady && io_uring_register_files_sparse(&FRing, InFlight) != 0) {
+            io_uring_queue_exit(&FRing);
+            FReady = false;
+        }
+    }
+    TRing(const TRing&) = delete;
+    TRing& operator=(const TRing&) = delete;
+    ~TRing() {
+        if (FReady)
+            io_uring_queue_exit(&FRing);
+    }
+    bool Ready() const { return FReady; }
+
+    // Reads the tags of files First .. First + N - 1 (N <= InFlight) into
+    // Tags; false when the kernel refused the queue itself.
+    bool ReadChunk(std::size_t First, std::size_t N,
+                   const std::function<const std::string&(std::size_t)>& PathOf,
+                   std::array<TID3v1Tag, InFlight>& Tags) {
+        std::array<struct statx, InFlight> Info;
+        std::array<bool, InFlight> Regular{};
+        // First what each path is: only regular files are opened, so that
+        // no FIFO, device or folder is ever touched.
+        for (std::size_t S = 0; S < N; ++S) {
+            io_uring_sqe* Entry = io_uring_get_sqe(&FRing);
+            io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0,
+                                STATX_TYPE | STATX_SIZE, &Info[S]);
+            io_uring_sqe_set_data64(Entry, Tagged(S, Stat));
+        }
+        if (!Collect(N, [&](std::size_t S, TStep, int Result) {
+                Regular[S] = Result == 0 && S_ISREG(Info[S].stx_mode);
+            }))
+            return false;
+        // Then open, read the last 128 bytes (all of a shorter file) and
+        // close, linked: a failed open cancels its read. A direct descriptor
+        // lives in the ring only, so it needs (and takes) no O_CLOEXEC.
+        std::size_t Queued = 0;
+        std::array<std::int64_t, InFlight> Got;
+        for (std::size_t S = 0; S < N; ++S) {
+            Tags[S] = EmptyID3v1Tag();
+            Got[S] = -1;
+            if (!Regular[S])
+                continue;
+            const auto Size = static_cast<std::int64_t>(Info[S].stx_size);
+            const std::int64_t Offset =
+                Size >= static_cast<std::int64_t>(ID3v1TagSize) ? Size - static_cast<std::int64_t>(ID3v1TagSize) : 0;
+            const auto Slot = static_cast<unsigned>(S);
+            io_uring_sqe* OpenEntry = io_uring_get_sqe(&FRing);
+            io_uring_prep_openat_direct(OpenEntry, AT_FDCWD, PathOf(First + S).c_str(),
+                                        O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, Slot);
+            io_uring_sqe_set_data64(OpenEntry, Tagged(S, Open));
+            OpenEntry->flags |= IOSQE_IO_LINK;
+            io_uring_sqe* ReadEntry = io_uring_get_sqe(&FRing);
+            io_uring_prep_read(ReadEntry, static_cast<int>(Slot), &Tags[S], ID3v1TagSize,
+                               static_cast<std::uint64_t>(Offset));
+            io_uring_sqe_set_data64(ReadEntry, Tagged(S, Read));
+            ReadEntry->flags |= IOSQE_FIXED_FILE | IOSQE_IO_LINK;
+            io_uring_sqe* CloseEntry = io_uring_get_sqe(&FRing);
+            io_uring_prep_close_direct(CloseEntry, Slot);
+            io_uring_sqe_set_data64(CloseEntry, Tagged(S, Close));
+            Queued += 3;
+        }
+        if (Queued > 0 && !Collect(Queued, [&](std::size_t S, TStep Step, int Result) {
+                if (Step == Read)
+                    Got[S] = Result;
+            }))
+            return false;
+        for (std::size_t S = 0; S < N; ++S) {
+            if (Got[S] < 0)
+                Tags[S] = EmptyID3v1Tag();
+            else if (Got[S] < static_cast<std::int64_t>(ID3v1TagSize))
+                std::memset(reinterpret_cast<char*>(&Tags[S]) + Got[S], 0,
+                            ID3v1TagSize - static_cast<std::size_t>(Got[S]));
+        }
+        return true;
+    }
+
+private:
+    template <class F> bool Collect(std::size_t Count, F&& Done) {
+        if (io_uring_submit(&FRing) < 0)
+            return false;
+        for (std::size_t I = 0; I < Count; ++I) {
+            io_uring_cqe* Completion;
+            int Error;
+            while ((Error = io_uring_wait_cqe(&FRing, &Completion)) == -EINTR) {
+            }
+            if (Error < 0)
+                return false;
+            const std::uint64_t Data = io_uring_cqe_get_data64(Completion);
+            Done(static_cast<std::size_t>(Data >> 2), static_cast<TStep>(Data & 3), Completion->res);
+            io_uring_cqe_seen(&FRing, Completion);
+        }
+        return true;
+    }
+
+    io_uring FRing;
+    bool FReady = false;
+};
+
+void ReadOneByOne(std::size_t From, std::size_t Count,
+                  const std::function<const std::string&(std::size_t)>& PathOf,
+                  const std::function<void(std::size_t, const TID3v1Tag&)>& Take) {
+    for (std::size_t I = From; I < Count; ++I) {
+        TID3v1Tag Tag;
+        ReadID3v1Tag(PathOf(I), Tag);
+        Take(I, Tag);
+    }
+}
+
+} // namespace
+
+void UseTagReads(TTagReads NewWay) {
+    Way = NewWay;
+}
+
+TTagReads TagReadsInUse() {
+    return Way;
+}
+
+void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
+                   const std::function<void(std::size_t, const TID3v1Tag&)>& Take) {
+    // A few files are read sooner than a queue is set up.
+    if (Way == TTagReads::OneByOne || Count < 8)
+        return ReadOneByOne(0, Count, PathOf, Take);
+    TRing Ring;
+    if (!Ring.Ready())
+        return ReadOneByOne(0, Count, PathOf, Take);
+    std::array<TID3v1Tag, InFlight> Tags;
+    for (std::size_t First = 0; First < Count; First += InFlight) {
+        const std::size_t N = std::min<std::size_t>(InFlight, Count - First);
+        if (!Ring.ReadChunk(First, N, PathOf, Tags))
+            return ReadOneByOne(First, Count, PathOf, Take);
+        for (std::size_t S = 0; S < N; ++S) {
+            TrimTextFields(Tags[S]);
+            Take(First + S, Tags[S]);
+        }
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Reading the tags of many files at once. On a cold disk or a network share
+// each read waits for a seek or a round trip; with many reads in flight the
+// waits overlap. The reads are queued to the kernel (io_uring) and collected
+// on the calling thread: the program starts no thread of its own. Entries,
+// order and bytes are exactly what ReadID3v1Tag gives one file after
+// another, which is also the way taken where the kernel offers no io_uring.
+
+#include "ID3v1Tag.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+enum class TTagReads : std::uint8_t {
+    Together, // many in flight where the kernel allows, else one by one
+    OneByOne,
+};
+
+// The way the reads go, for the whole program. It reads Together; tests run
+// their suites both ways, since a machine without io_uring takes the other.
+void UseTagReads(TTagReads Way);
+TTagReads TagReadsInUse();
+
+// Reads the tags of Count files. PathOf(I) names file I; Take(I, Tag) gets
+// its record as ReadID3v1Tag would fill it, for I = 0, 1, ... in order.
+void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
+                   const std::function<void(std::size_t, const TID3v1Tag&)>& Take);

@@ -1,0 +1,124 @@
+// Many tag reads in flight give exactly what one read after another gives,
+// whatever the files are; both ways run on every machine.
+
+#include "MediaInfoList.h"
+#include "TagFile.h"
+#include "TagReads.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class TagReadsTest : public testing::TestWithParam<TTagReads> {
+protected:
+    void SetUp() override { UseTagReads(GetParam()); }
+    void TearDown() override { UseTagReads(TTagReads::Together); }
+    TTempDir Dir;
+};
+
+std::string Bytes(const TID3v1Tag& Tag) {
+    return std::string(reinterpret_cast<const char*>(&Tag), sizeof Tag);
+}
+
+} // namespace
+
+TEST_P(TagReadsTest, EveryKindOfPathReadsAsOneReadAtATimeReadsIt) {
+    std::vector<std::string> Paths;
+    auto File = [&](const std::string& Name, const std::string& Content) {
+        WriteBytes(Dir / Name, Content);
+        Paths.push_back(Dir / Name);
+    };
+    // Enough files for several groups in flight, of every kind.
+    for (int I = 0; I < 150; ++I) {
+        switch (I % 6) {
+        case 0:
+            File(std::to_string(I) + ".mp3", std::string(300 + I, 'a') +
+                                                 TagBytes("  T" + std::to_string(I), "A ", "B"));
+            break;
+        case 1:
+            File(std::to_string(I) + ".mp3", std::string(1000 + I, '\x55'));
+            break;
+        case 2:
+            File(std::to_string(I) + ".mp3", std::string(static_cast<std::size_t>(I % 128), 'x'));
+            break;
+        case 3:
+            Paths.push_back(Dir / ("missing" + std::to_string(I) + ".mp3"));
+            break;
+        case 4:
+            ASSERT_EQ(::mkfifo((Dir / (std::to_string(I) + ".mp3")).c_str(), 0644), 0);
+            Paths.push_back(Dir / (std::to_string(I) + ".mp3"));
+            break;
+        default:
+            ASSERT_EQ(::mkdir((Dir / (std::to_string(I) + ".mp3")).c_str(), 0755), 0);
+            Paths.push_back(Dir / (std::to_string(I) + ".mp3"));
+            break;
+        }
+    }
+    ASSERT_EQ(::symlink(Paths[0].c_str(), (Dir / "link.mp3").c_str()), 0);
+    Paths.push_back(Dir / "link.mp3");
+    ASSERT_EQ(::symlink("nowhere", (Dir / "dangling.mp3").c_str()), 0);
+    Paths.push_back(Dir / "dangling.mp3");
+    File("empty.mp3", "");
+
+    std::vector<std::string> Got(Paths.size());
+    std::vector<std::size_t> Order;
+    ReadID3v1Tags(
+        Paths.size(), [&](std::size_t I) -> const std::string& { return Paths[I]; },
+        [&](std::size_t I, const TID3v1Tag& Tag) {
+            Order.push_back(I);
+            Got[I] = Bytes(Tag);
+        });
+    ASSERT_EQ(Order.size(), Paths.size());
+    for (std::size_t I = 0; I < Paths.size(); ++I) {
+        EXPECT_EQ(Order[I], I) << "in order";
+        TID3v1Tag One;
+        ReadID3v1Tag(Paths[I], One);
+        EXPECT_EQ(Got[I], Bytes(One)) << Paths[I];
+    }
+}
+
+TEST_P(TagReadsTest, AListLoadsAndRefreshesWithTheSameEntriesStatusesAndBytes) {
+    std::vector<std::string> Paths;
+    for (int I = 0; I < 40; ++I) {
+        const std::string Name = std::to_string(I) + (I % 5 == 0 ? ".wma" : I % 7 == 0 ? ".txt" : ".mp3");
+        WriteBytes(Dir / Name, std::string(200, 'z') + (I % 3 ? TagBytes("T", I % 2 ? "A" : "", "B") : ""));
+        Paths.push_back(Dir / Name);
+    }
+    TMediaInfoList List;
+    int Calls = 0;
+    List.AddFiles(Paths, [&](std::int32_t Done, std::int32_t Total) {
+        ++Calls;
+        EXPECT_LE(Done, Total);
+    });
+    ASSERT_EQ(List.Count(), 40 - 4); // the four ".txt" files are not listed
+    EXPECT_EQ(Calls, List.Count());
+    for (int I = 0; I < List.Count(); ++I) {
+        TMediaInfo One;
+        One.SetFileName(List.GetItem(I)->FileName());
+        EXPECT_EQ(List.GetItem(I)->Status(), One.Status()) << One.FileName();
+        EXPECT_EQ(Bytes(List.GetItem(I)->Tag()), Bytes(One.Tag())) << One.FileName();
+    }
+    // The ".wma" files are never read, whatever their last bytes hold.
+    WriteBytes(Dir / "0.wma", std::string(200, 'z') + TagBytes("T", "A", "B"));
+    for (int I = 1; I < 40; I += 3)
+        WriteBytes(Paths[static_cast<std::size_t>(I)], std::string(200, 'z'));
+    List.RefreshAll();
+    for (int I = 0; I < List.Count(); ++I) {
+        TMediaInfo One;
+        One.SetFileName(List.GetItem(I)->FileName());
+        EXPECT_EQ(List.GetItem(I)->Status(), One.Status()) << One.FileName();
+        EXPECT_EQ(Bytes(List.GetItem(I)->Tag()), Bytes(One.Tag())) << One.FileName();
+    }
+    EXPECT_EQ(List.GetItem(0)->Status(), msNoTag);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TagReadsTest,
+                         testing::Values(TTagReads::Together, TTagReads::OneByOne),
+                         [](const testing::TestParamInfo<TTagReads>& Info) {
+                             return Info.param == TTagReads::Together ? "Together" : "OneByOne";
+                         });
