@@ -69,10 +69,13 @@ bool TBatchJournal::UndoOne(const TChange& Change) {
            File.Close();
 }
 
-TBatchJournal::TUndoCount TBatchJournal::Undo() {
+TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step) {
     TUndoCount Count;
-    for (auto It = FChanges.rbegin(); It != FChanges.rend(); ++It)
+    for (auto It = FChanges.rbegin(); It != FChanges.rend(); ++It) {
         ++(UndoOne(*It) ? Count.Undone : Count.Failed);
+        if (Step)
+            Step();
+    }
     FChanges.clear();
     return Count;
 }

@@ -7,6 +7,7 @@
 #include "TagFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ public:
     // Takes every change back, last first, and forgets them. A file that no
     // longer has the name and tag (or size and last 128 bytes) the batch
     // left, or whose old name is taken, is not touched and counts as failed.
-    TUndoCount Undo();
+    // Step, when given, is called after each change.
+    TUndoCount Undo(const std::function<void()>& Step = {});
 
     enum class TKind : std::uint8_t { Renamed, Overwritten, Appended };
     struct TChange {

@@ -5,25 +5,29 @@
 
 namespace {
 
-void Search(const std::string& Dir, std::string_view Extension, std::vector<std::string>& Found) {
+void Search(const std::string& Dir, std::string_view Extension, std::vector<std::string>& Found,
+            const std::function<void(std::size_t)>& EachFolder) {
     std::vector<TDirEntry> Entries;
     if (!ListDirectory(Dir, Entries))
         return;
     for (const TDirEntry& Entry : Entries)
         if (Entry.Kind == TEntryKind::File && HasExtension(Entry.Name, Extension))
             Found.push_back(Dir + Entry.Name);
+    if (EachFolder)
+        EachFolder(Found.size());
     for (const TDirEntry& Entry : Entries)
         if (Entry.Kind == TEntryKind::Directory)
-            Search(Dir + Entry.Name + '/', Extension, Found);
+            Search(Dir + Entry.Name + '/', Extension, Found, EachFolder);
 }
 
 } // namespace
 
-std::vector<std::string> FindFiles(const std::string& Directory, std::string_view Extension) {
+std::vector<std::string> FindFiles(const std::string& Directory, std::string_view Extension,
+                                   const std::function<void(std::size_t)>& EachFolder) {
     std::vector<std::string> Found;
     std::string Dir = Directory;
     if (Dir.empty() || !IsPathSeparator(Dir.back()))
         Dir += '/';
-    Search(Dir, Extension, Found);
+    Search(Dir, Extension, Found, EachFolder);
     return Found;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <functional>
 #include <vector>
 
 // Every file below Directory whose name ends in Extension (letters compared
@@ -11,4 +12,7 @@
 // order the file system lists them, then its subfolders depth-first in the
 // same order. Symbolic links to folders are not followed, so a link loop
 // ends; a folder that cannot be listed adds nothing.
-std::vector<std::string> FindFiles(const std::string& Directory, std::string_view Extension);
+// EachFolder, when given, is called after every folder listed, with the
+// number of files found so far.
+std::vector<std::string> FindFiles(const std::string& Directory, std::string_view Extension,
+                                   const std::function<void(std::size_t Found)>& EachFolder = {});

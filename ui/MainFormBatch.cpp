@@ -4,9 +4,11 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
+#include "BusyCommand.h"
 #include "CorvaneError.h"
 #include "DisplayText.h"
 #include "MediaInfoList.h"
+#include "MediaListModel.h"
 #include "RenamePlan.h"
 #include "TagPlan.h"
 
@@ -57,6 +59,7 @@ void TMainForm::StepProgress() {
         FProgressShown.restart();
     else
         Bar->setUpdatesEnabled(true);
+    TBusyCommand::Breathe();
 }
 
 void TMainForm::RenameFilesFromTags() {
@@ -74,8 +77,9 @@ void TMainForm::RenameFilesFromTags() {
     const TRenamePlan Plan = PlanRenames(*FMediaList, RenameOptionIndex());
     const TRenameRun Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { StepProgress(); });
     ui->pbRenameProgress->setValue(0);
+    FMediaModel->ResetRows(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(Run.NewPaths);
+    FMediaList->AddFiles(Run.NewPaths, [](std::int32_t, std::int32_t) { TBusyCommand::Breathe(); });
     RefreshMediaList();
     AddLogLine(QString::number(Run.Renamed) + " files renamed");
     if (Run.Failed > 0)

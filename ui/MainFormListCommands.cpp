@@ -11,11 +11,27 @@
 #include "MediaListModel.h"
 #include "PathRules.h"
 
+#include "BusyCommand.h"
+#include "LoadProgress.h"
+
 #include <QFile>
 #include <QFileDialog>
+#include <QProgressBar>
+
+namespace {
+
+void Breathe(std::int32_t, std::int32_t) {
+    TBusyCommand::Breathe();
+}
+
+} // namespace
 
 void TMainForm::RefreshMediaList() {
-    FMediaList->RefreshAll();
+    FMediaList->RefreshAll(Breathe);
+    RebuildView();
+}
+
+void TMainForm::RebuildView() {
     ui->lstMediaNames->setUpdatesEnabled(false);
     FMediaModel->ResetRows(FMediaList->Count());
     ui->lstMediaNames->setUpdatesEnabled(true);
@@ -29,7 +45,7 @@ void TMainForm::btnAddFilesClick() {
         std::vector<std::string> Files;
         for (const QString& File : dlgOpenFiles->selectedFiles())
             Files.push_back(QFile::encodeName(File).toStdString());
-        FMediaList->AddFiles(Files);
+        FMediaList->AddFiles(Files, Breathe);
     }
     RefreshMediaList();
 }
@@ -41,30 +57,43 @@ void TMainForm::btnAddFolderClick() {
 }
 
 void TMainForm::AddFolder(const std::string& Directory) {
-    const std::vector<std::string> Files = FindFiles(Directory, ".mp3");
+    TLoadProgress Progress(ui->pbRenameProgress);
+    const std::vector<std::string> Files =
+        FindFiles(Directory, ".mp3", [&](std::size_t) { Progress.Searching(); });
+    LoadFound(Files, Progress);
+}
+
+void TMainForm::LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress) {
+    // What the log said before: the list's rebuild replaces it with the first
+    // row's status, and an empty list leaves it as it was.
+    QStringList LogBefore;
+    for (int I = 0; I < ui->lstLog->count(); ++I)
+        LogBefore << ui->lstLog->item(I)->text();
+    SetLogLines({QString::number(Files.size()) + " files found"});
+    FMediaModel->ResetRows(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(Files);
-    RefreshMediaList();
+    const auto Read = [&](std::int32_t Done, std::int32_t Total) { Progress.Read(Done, Total); };
+    FMediaList->AddFiles(Files, Read);
+    FMediaList->RefreshAll(Read);
+    RebuildView();
+    if (FMediaList->Count() == 0)
+        SetLogLines(LogBefore);
 }
 
 void TMainForm::FormDropFiles(QObject*, const QStringList& FileNames) {
-    FMediaList->Clear();
-    auto Add = [this](const std::string& Path) {
-        auto Entry = std::make_unique<TMediaInfo>();
-        Entry->SetFileName(Path);
-        FMediaList->AddMedia(std::move(Entry));
-    };
+    TLoadProgress Progress(ui->pbRenameProgress);
+    std::vector<std::string> Files;
     for (const QString& Name : FileNames) {
         const std::string Path = PathFromQString(Name);
         // A dropped folder stands for its ".mp3" files, as "Add folder" finds them.
         if (IsDirectory(Path)) {
-            for (const std::string& File : FindFiles(Path, ".mp3"))
-                Add(File);
+            for (std::string& File : FindFiles(Path, ".mp3", [&](std::size_t) { Progress.Searching(); }))
+                Files.push_back(std::move(File));
         } else if (HasExtension(Path, ".mp3")) {
-            Add(Path);
+            Files.push_back(Path);
         }
     }
-    RefreshMediaList();
+    LoadFound(Files, Progress);
 }
 
 void TMainForm::btnDeleteSelectedClick() {

@@ -2,6 +2,7 @@
 #include "ui_MainFormU.h"
 
 #include "Announcer.h"
+#include "BusyCommand.h"
 #include "DisplayText.h"
 #include "ErrorReport.h"
 #include "MediaInfoList.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -150,7 +152,30 @@ void TMainForm::FormDestroy() {
 }
 
 std::function<void()> TMainForm::Guarded(void (TMainForm::*Handler)()) {
-    return [this, Handler] { RunGuarded(this, [&] { (this->*Handler)(); }); };
+    return [this, Handler] {
+        RunGuarded(this, [&] {
+            const TBusyCommand Busy;
+            (this->*Handler)();
+        });
+        CloseIfAsked();
+    };
+}
+
+void TMainForm::closeEvent(QCloseEvent* Event) {
+    // Mid-command the window closes once the command is done.
+    if (TBusyCommand::Breathing()) {
+        FCloseAsked = true;
+        Event->ignore();
+        return;
+    }
+    QWidget::closeEvent(Event);
+}
+
+void TMainForm::CloseIfAsked() {
+    if (FCloseAsked && !TBusyCommand::Breathing()) {
+        FCloseAsked = false;
+        close();
+    }
 }
 
 void TMainForm::ConnectHandlers() {
@@ -221,11 +246,15 @@ void TMainForm::rgRenameMethodClick() {
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event) {
-    if (Event->mimeData()->hasUrls())
+    if (Event->mimeData()->hasUrls() && !TBusyCommand::Breathing())
         Event->acceptProposedAction();
 }
 
 void TMainForm::dropEvent(QDropEvent* Event) {
+    if (TBusyCommand::Breathing()) {
+        Event->ignore();
+        return;
+    }
     QStringList FileNames;
     for (const QUrl& Url : Event->mimeData()->urls())
         if (Url.isLocalFile())
@@ -235,5 +264,9 @@ void TMainForm::dropEvent(QDropEvent* Event) {
 }
 
 void TMainForm::DropFiles(const QStringList& FileNames) {
-    RunGuarded(this, [&] { FormDropFiles(this, FileNames); });
+    RunGuarded(this, [&] {
+        const TBusyCommand Busy;
+        FormDropFiles(this, FileNames);
+    });
+    CloseIfAsked();
 }

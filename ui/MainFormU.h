@@ -20,6 +20,7 @@
 class QFileDialog;
 class QTimer;
 class TAnnouncer;
+class TLoadProgress;
 class QPainter;
 class TMediaInfoList;
 class TMediaListModel;
@@ -66,6 +67,7 @@ public slots:
 protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
 
 private:
     void FormCreate();
@@ -73,10 +75,15 @@ private:
     void ConnectHandlers();
     // Handler wrapped so that an error escaping it is reported, for a connect().
     std::function<void()> Guarded(void (TMainForm::*Handler)());
+    void CloseIfAsked();
     void CreateShortcuts();
     void NameControlsForScreenReaders();
 
     void RefreshMediaList();
+    // The list view anew from the media list, row 0 selected; no file is read.
+    void RebuildView();
+    // Lists the files found by a search or a drop in place of the list.
+    void LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress);
     void RenameFilesFromTags();
     void SetTagsFromFileNames();
     void EditSelectedTag();
@@ -105,6 +112,7 @@ private:
     QIcon ilImages[3];
     TMediaListModel* FMediaModel = nullptr;
     QElapsedTimer FProgressShown;
+    bool FCloseAsked = false; // by the window manager, while a command ran
     // The lines added to the log since it last showed a file's status, told
     // to a screen reader together once the command is done.
     QStringList FUnannounced;

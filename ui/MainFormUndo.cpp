@@ -4,7 +4,9 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
+#include "BusyCommand.h"
 #include "MediaInfoList.h"
+#include "MediaListModel.h"
 
 std::vector<std::string> TMainForm::ListedPaths() const {
     std::vector<std::string> Paths;
@@ -21,9 +23,11 @@ void TMainForm::ShowUndoState() {
 void TMainForm::btnUndoClick() {
     if (!FJournal.HasChanges())
         return;
-    const TBatchJournal::TUndoCount Count = FJournal.Undo();
+    const TBatchJournal::TUndoCount Count = FJournal.Undo([] { TBusyCommand::Breathe(); });
+    FMediaModel->ResetRows(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(FJournal.ListBefore());
+    FMediaList->AddFiles(FJournal.ListBefore(),
+                         [](std::int32_t, std::int32_t) { TBusyCommand::Breathe(); });
     FJournal.Clear();
     ShowUndoState();
     RefreshMediaList();

@@ -1,0 +1,56 @@
+#include "BusyCommand.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+TBusyCommand* Running = nullptr;
+
+// Often enough that a window manager never finds the window silent, and
+// that the eye sees the progress move.
+constexpr qint64 BreathEveryMs = 30;
+
+} // namespace
+
+TBusyCommand::TBusyCommand() : FOuter(Running) {
+    Running = this;
+    FSince.start();
+}
+
+TBusyCommand::~TBusyCommand() {
+    if (FBusyCursor)
+        QApplication::restoreOverrideCursor();
+    if (FOuter)
+        FOuter->FBreathed = FOuter->FBreathed || FBreathed;
+    Running = FOuter;
+}
+
+bool TBusyCommand::Due() {
+    return Running && Running->FSince.hasExpired(BreathEveryMs);
+}
+
+void TBusyCommand::Breathe() {
+    if (!Due())
+        return;
+    // The outermost command holds the cursor: one busy cursor however deep.
+    TBusyCommand* Outermost = Running;
+    while (Outermost->FOuter)
+        Outermost = Outermost->FOuter;
+    if (!Outermost->FBusyCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        Outermost->FBusyCursor = true;
+    }
+    Running->FBreathed = true;
+    // The user's input stays queued until the command is done, as it would
+    // if the window did not breathe at all.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Running->FSince.restart();
+}
+
+bool TBusyCommand::Breathing() {
+    for (const TBusyCommand* Command = Running; Command; Command = Command->FOuter)
+        if (Command->FBreathed)
+            return true;
+    return false;
+}

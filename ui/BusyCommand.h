@@ -1,0 +1,34 @@
+#pragma once
+
+// A command of the window that may run long (a batch over ten thousand
+// files, a folder of a hundred thousand on a cold disk) runs on the one
+// thread as every command does, but lets the window breathe now and then:
+// it repaints, shows a busy cursor and answers the window manager, while the
+// user's clicks and keys wait until the command has ended, as they always
+// did. A close request waits too.
+
+#include <QElapsedTimer>
+
+class TBusyCommand {
+public:
+    TBusyCommand();
+    ~TBusyCommand();
+    TBusyCommand(const TBusyCommand&) = delete;
+    TBusyCommand& operator=(const TBusyCommand&) = delete;
+
+    // Called often by long work: every few dozen milliseconds the window
+    // gets its paint and window-manager events; nothing happens otherwise.
+    static void Breathe();
+    // Whether Breathe() would let events in now: work that shows progress
+    // updates it only then.
+    static bool Due();
+    // True while a command runs and has let events in: a close request or
+    // a drop arriving then is not for now.
+    static bool Breathing();
+
+private:
+    TBusyCommand* FOuter;
+    QElapsedTimer FSince;
+    bool FBusyCursor = false;
+    bool FBreathed = false;
+};
