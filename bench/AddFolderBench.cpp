@@ -7,12 +7,15 @@
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
+#include "PaintWatch.h"
 
 #include <QApplication>
 
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -37,6 +40,27 @@ void BareSearch(const std::string& Dir, std::vector<std::string>& Found) {
         BareSearch(Sub, Found);
 }
 
+// Empties the page cache, as after a reboot or on a disk nobody read
+// lately. Root only.
+bool DropCaches() {
+    ::sync();
+    const int Fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+    if (Fd < 0)
+        return false;
+    const bool Done = ::write(Fd, "3", 1) == 1;
+    ::close(Fd);
+    return Done;
+}
+
+void BareAddFolder(const std::string& Root) {
+    std::vector<std::string> Found;
+    BareSearch(Root + "/", Found);
+    for (const auto& File : Found)
+        BareRead(File);
+    for (const auto& File : Found)
+        BareRead(File);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv) {
@@ -58,29 +82,51 @@ int main(int Argc, char** Argv) {
             MainForm->AddFolder(Corpus.Root);
             QApplication::processEvents(); // the view paints its first rows
         },
-        [&] {
-            std::vector<std::string> Found;
-            BareSearch(Corpus.Root + "/", Found);
-            for (const auto& File : Found)
-                BareRead(File);
-            for (const auto& File : Found)
-                BareRead(File);
-        },
-        7, &Ours, &Bare);
+        [&] { BareAddFolder(Corpus.Root); }, 7, &Ours, &Bare);
     ::malloc_trim(0);
     const std::int64_t Full = ResidentBytes();
+
+    // The window while a warm Add folder runs: how long it goes unpainted.
+    MainForm->findChild<QWidget*>("btnClear")->setFocus();
+    double Frozen = 0;
+    {
+        TPaintWatch Watch;
+        MainForm->AddFolder(Corpus.Root);
+        QApplication::processEvents();
+        Frozen = Watch.LongestMs();
+    }
+
+    // Cold: the page cache emptied before every run of either side.
+    double ColdOurs = -1, ColdBare = -1;
+    if (::geteuid() == 0 && DropCaches()) {
+        std::vector<double> O, B;
+        for (int Round = 0; Round < 3; ++Round) {
+            DropCaches();
+            O.push_back(Seconds([&] { MainForm->AddFolder(Corpus.Root); }));
+            DropCaches();
+            B.push_back(Seconds([&] { BareAddFolder(Corpus.Root); }));
+        }
+        ColdOurs = Median(O);
+        ColdBare = Median(B);
+    }
 
     std::printf("files: %d in %d folders, listed: %d\n", Count, 1000,
                 MainForm->MediaList().Count());
     std::printf(
         "Add folder: %.3f s, bare readdir recursion + two 128-byte reads per file: %.3f s\n", Ours,
         Bare);
-    std::printf("ratio Add folder / bare loop (median of 7 alternating rounds): %.3f (limit 1.3)\n",
+    std::printf("ratio Add folder / bare loop (median of 7 alternating rounds): %.3f (limit 1.1)\n",
                 Ratio);
-    std::printf("share of the work that is not file-system work: %.1f %% (limit 10 %%)\n",
-                100.0 * (1.0 - 1.0 / Ratio));
     std::printf("resident memory, window with %d files over empty window: %.1f MB (limit 60)\n",
                 Count, static_cast<double>(Full - Empty) / 1e6);
+    std::printf("longest stretch without a paint during a warm Add folder: %.0f ms (limit 100)\n",
+                Frozen);
+    if (ColdOurs < 0)
+        std::printf("cold cache: skipped (emptying the page cache needs root)\n");
+    else
+        std::printf("cold cache: Add folder %.2f s, one-file-at-a-time bare loop %.2f s, ratio %.3f "
+                    "(median of 3, limit 0.5)\n",
+                    ColdOurs, ColdBare, ColdOurs / ColdBare);
     DestroyWindows();
     RemoveCorpus(Corpus);
     return 0;

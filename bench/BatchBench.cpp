@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
+#include "PaintWatch.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -126,6 +127,23 @@ int main(int Argc, char** Argv) {
         OurTimes.push_back(S);
         BareTimes.push_back(B);
     }
+    // How long the window goes unpainted during one more run of each.
+    double RenameFrozen = 0, SetFrozen = 0;
+    {
+        TPaintWatch Watch;
+        Click("btnRename");
+        QApplication::processEvents();
+        RenameFrozen = Watch.LongestMs();
+    }
+    MainForm->AddFolder(Ours);
+    {
+        Click("rbRenameMethod1");
+        TPaintWatch Watch;
+        Click("btnRename");
+        QApplication::processEvents();
+        SetFrozen = Watch.LongestMs();
+        Click("rbRenameMethod0");
+    }
     const double RenameRatio = Median(RenameRatios);
     const double RenameOurs = Median(OurTimes), RenameBare = Median(BareTimes);
 
@@ -160,6 +178,9 @@ int main(int Argc, char** Argv) {
     std::printf("Autoset ID3: %.3f s, bare 128-byte writes + the rebuild's reads: %.3f s, ratio "
                 "%.3f (limit 1.3)\n",
                 SetOurs, SetBare, SetRatio);
+    std::printf("longest stretch without a paint: Rename Files %.0f ms, Autoset ID3 %.0f ms "
+                "(limit 100)\n",
+                RenameFrozen, SetFrozen);
     std::printf("Autoset ID3 against the same loop with the read that decides write or append: "
                 "%.3f s, ratio %.3f\n",
                 SetBareChecked, SetRatioChecked);

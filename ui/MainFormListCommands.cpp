@@ -57,6 +57,7 @@ void TMainForm::btnAddFolderClick() {
 }
 
 void TMainForm::AddFolder(const std::string& Directory) {
+    const TBusyCommand Busy;
     TLoadProgress Progress(ui->pbRenameProgress);
     const std::vector<std::string> Files =
         FindFiles(Directory, ".mp3", [&](std::size_t) { Progress.Searching(); });

@@ -1,0 +1,112 @@
+// A long command on the real window: it keeps painting and shows that it
+// works, and nothing but the command itself changes what the window ends
+// up showing.
+
+#include "MediaInfoList.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+class BusyWindowTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+
+    // Enough files in a few folders that reading them takes a while.
+    void MakeFolder(int Count) {
+        for (int F = 0; F < 4; ++F)
+            ::mkdir((Dir / ("cd" + std::to_string(F))).c_str(), 0755);
+        for (int I = 0; I < Count; ++I)
+            WriteBytes(Dir / ("cd" + std::to_string(I % 4) + "/Band-Song " + std::to_string(I) + ".mp3"),
+                       std::string(200, 'a') + TagBytes("Song", "Band", "Disc"));
+    }
+
+    // What the window shows whenever it gets a chance during the command.
+    struct TSeen {
+        int Ticks = 0;
+        bool BusyCursor = false;
+        bool SearchShown = false;
+        int MostRead = 0;
+        QStringList Log;
+    };
+    void Watch(QTimer& Timer, TSeen& Seen) {
+        Timer.setInterval(1);
+        QObject::connect(&Timer, &QTimer::timeout, [&Seen] {
+            ++Seen.Ticks;
+            const QCursor* Cursor = QApplication::overrideCursor();
+            Seen.BusyCursor = Seen.BusyCursor || (Cursor && Cursor->shape() == Qt::WaitCursor);
+            auto* Bar = Control<QProgressBar>("pbRenameProgress");
+            Seen.SearchShown = Seen.SearchShown || Bar->maximum() == 0;
+            Seen.MostRead = std::max(Seen.MostRead, Bar->value());
+            if (LogLines().size() == 1 && LogLines().first().endsWith("files found"))
+                Seen.Log = LogLines();
+        });
+        Timer.start();
+    }
+};
+
+} // namespace
+
+TEST_F(BusyWindowTest, ALongAddFolderShowsItWorksAndEndsAsItAlwaysDid) {
+    MakeFolder(4000);
+    auto* Bar = Control<QProgressBar>("pbRenameProgress");
+    Bar->setRange(0, 7);
+    Bar->setValue(3);
+    TSeen Seen;
+    QTimer Timer;
+    Watch(Timer, Seen);
+    MainForm->AddFolder(Dir.Path());
+    Timer.stop();
+
+    EXPECT_GT(Seen.Ticks, 0) << "the window got no chance to paint";
+    EXPECT_TRUE(Seen.BusyCursor);
+    EXPECT_GT(Seen.MostRead, 0) << "the reads moved the progress bar";
+    EXPECT_EQ(Seen.Log, QStringList{"4000 files found"});
+    // Ended: as it always was.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Bar->maximum(), 7);
+    EXPECT_EQ(Bar->value(), 3);
+    EXPECT_EQ(MainForm->MediaList().Count(), 4000);
+    EXPECT_EQ(LogLines(), QStringList{"OK"}) << "the first row's status";
+}
+
+TEST_F(BusyWindowTest, AnEmptyFolderLeavesTheLogAsItWas) {
+    ::mkdir((Dir / "empty").c_str(), 0755);
+    auto* Log = Control<QListWidget>("lstLog");
+    Log->addItems({"earlier", "lines"});
+    const QStringList Before = LogLines();
+    MainForm->AddFolder(Dir / "empty");
+    EXPECT_EQ(LogLines(), Before);
+    EXPECT_TRUE(MainForm->MediaList().Count() == 0);
+}
+
+TEST_F(BusyWindowTest, ACloseRequestDuringACommandWaitsUntilItEnds) {
+    MakeFolder(4000);
+    bool OpenWhenAsked = false;
+    int Asked = 0;
+    QTimer Timer;
+    Timer.setInterval(1);
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        if (Asked++ == 0) {
+            QCloseEvent Close;
+            QApplication::sendEvent(MainForm, &Close);
+            OpenWhenAsked = MainForm->isVisible() && !Close.isAccepted();
+        }
+    });
+    Timer.start();
+    MainForm->DropFiles({QString::fromStdString(Dir.Path())});
+    Timer.stop();
+    ASSERT_GT(Asked, 0) << "the command never let the close request in";
+    EXPECT_TRUE(OpenWhenAsked) << "closed in the middle of the command";
+    EXPECT_EQ(MainForm->MediaList().Count(), 4000) << "the command ran to its end";
+    EXPECT_FALSE(MainForm->isVisible()) << "closed once the command was done";
+}
