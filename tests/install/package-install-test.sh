@@ -14,9 +14,7 @@ BUILD=$(cd "$1" && pwd)
 WORK=$(mktemp -d)
 trap 'apt-get remove -y -q corvane > /dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
 
-(cd "$BUILD" && cpack -G DEB -B "$WORK/out" > "$WORK/cpack.log" 2>&1) || {
-  cat "$WORK/cpack.log"; echo "cpack failed"; exit 1; }
-DEB=$(ls "$WORK"/out/corvane_*.deb)
+DEB=$("$(dirname "$0")/build-package.sh" "$BUILD" "$WORK/out")
 export DEBIAN_FRONTEND=noninteractive
 # What it needs came with the build: nothing is left to fetch.
 apt-get install -y -q "$DEB" > "$WORK/apt.log" 2>&1 || {

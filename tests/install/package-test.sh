@@ -10,9 +10,7 @@ BUILD=$(cd "$1" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-(cd "$BUILD" && cpack -G DEB -B "$WORK/out" > "$WORK/cpack.log" 2>&1) || {
-  cat "$WORK/cpack.log"; echo "cpack failed"; exit 1; }
-DEB=$(ls "$WORK"/out/corvane_*.deb)
+DEB=$("$(dirname "$0")/build-package.sh" "$BUILD" "$WORK/out")
 field() { dpkg-deb -f "$DEB" "$1"; }
 
 [ "$(field Package)" = corvane ] || { echo "wrong package name"; exit 1; }
