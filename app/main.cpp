@@ -3,6 +3,7 @@
 #include "StartupFiles.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <csignal>
 #include <string>
@@ -35,9 +36,13 @@ int main(int argc, char** argv) {
     MainForm->show();
     // Qt has taken its own options out of argv; the rest are the files a
     // file manager asked us to open, and their bytes are the names.
+    // Listed from inside the event loop, like any drop: a close request
+    // during the load then ends the program once the load is done.
     const std::vector<std::string> Arguments(argv + 1, argv + argc);
     if (!Arguments.empty())
-        MainForm->DropFiles(StartupFiles(Arguments, WorkingDirectory()));
+        QTimer::singleShot(0, MainForm, [Files = StartupFiles(Arguments, WorkingDirectory())] {
+            MainForm->DropFiles(Files);
+        });
     const int Result = App.exec();
     DestroyWindows();
     return Result;

@@ -139,18 +139,16 @@ static bool SameFile(const std::string& A, const std::string& B) {
 }
 
 static bool SameButForCase(std::string_view A, std::string_view B) {
-    auto Lower = [](char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; };
-    return A.size() == B.size() &&
-           std::equal(A.begin(), A.end(), B.begin(), [&](char X, char Y) { return Lower(X) == Lower(Y); });
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+               return LowerAscii(X) == LowerAscii(Y);
+           });
 }
 
 // Whether the directory holds an entry of exactly this name, letter case
 // included; a file system that ignores case answers lstat() for any case.
 static bool ListedExactly(const std::string& Path) {
-    const auto Sep = LastPathSeparator(Path);
-    const std::string Dir = Sep == std::string::npos ? "." : Sep == 0 ? "/" : Path.substr(0, Sep);
     const std::string_view Name = ExtractFileName(Path);
-    DIR* Listing = ::opendir(Dir.c_str());
+    DIR* Listing = ::opendir(FolderPart(Path).c_str());
     if (!Listing)
         return true; // cannot tell: assume nothing moved
     bool Found = false;

@@ -10,10 +10,6 @@
 
 namespace {
 
-char LowerAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C;
-}
-
 std::string FoldCase(std::string_view Name) {
     std::string Folded(Name);
     for (char& C : Folded)
@@ -34,33 +30,25 @@ std::string FlipCase(std::string_view Name) {
 
 } // namespace
 
-std::string FolderPart(std::string_view Path) {
-    const auto Sep = LastPathSeparator(Path);
-    if (Sep == std::string_view::npos)
-        return ".";
-    if (Sep == 0)
-        return "/";
-    return std::string(Path.substr(0, Sep));
-}
-
 TFolderView::~TFolderView() {
     if (FOpenFd >= 0)
         ::close(FOpenFd);
 }
 
 bool TFolderView::MayWrite(const std::string& Path) {
-    const std::string_view Folder =
-        LastPathSeparator(Path) == std::string::npos ? std::string_view(".") : std::string_view(Path).substr(0, LastPathSeparator(Path) + 1);
+    // A tag is saved through a descriptor open for reading and writing.
+    constexpr int Rights = R_OK | W_OK;
+    std::string Folder = FolderPart(Path);
     if (FOpenFd < 0 || Folder != FOpenSpelling) {
         if (FOpenFd >= 0)
             ::close(FOpenFd);
-        FOpenSpelling = Folder;
+        FOpenSpelling = std::move(Folder);
         FOpenFd = ::open(FOpenSpelling.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
     if (FOpenFd < 0)
-        return ::faccessat(AT_FDCWD, Path.c_str(), W_OK, AT_EACCESS) == 0;
+        return ::faccessat(AT_FDCWD, Path.c_str(), Rights, AT_EACCESS) == 0;
     const std::string Name(ExtractFileName(Path));
-    return ::faccessat(FOpenFd, Name.c_str(), W_OK, AT_EACCESS) == 0;
+    return ::faccessat(FOpenFd, Name.c_str(), Rights, AT_EACCESS) == 0;
 }
 
 std::string TFolderView::TFolder::Key(std::string_view Name) const {

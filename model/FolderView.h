@@ -47,8 +47,9 @@ public:
     TFolderView& operator=(const TFolderView&) = delete;
     ~TFolderView();
 
-    // Whether the file Path may be written by this process (as its owner,
-    // its mode and an immutable flag say), asked within its folder.
+    // Whether the file Path may be opened for reading and writing by this
+    // process (as its owner, its mode and an immutable flag say), asked
+    // within its folder.
     bool MayWrite(const std::string& Path);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
@@ -62,7 +63,7 @@ private:
     // asked for is found again without a lookup.
     std::string FLastSpelling;
     std::size_t FLast = 0;
-    // The last folder, opened for lookups of single names in it.
+    // The folder of the last MayWrite(), opened for lookups of single names.
     std::string FOpenSpelling;
     int FOpenFd = -1;
 
@@ -70,7 +71,3 @@ private:
     std::vector<TFolder> FFolders;
     std::unordered_map<std::string, std::size_t> FByIdentity; // "dev:ino"
 };
-
-// The folder part of Path as the file system resolves it: "." for a bare
-// name, "/" for a file in the root.
-std::string FolderPart(std::string_view Path);

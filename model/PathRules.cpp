@@ -20,8 +20,13 @@ std::string_view ExtractFileExt(std::string_view Path) {
     return Dot == std::string_view::npos ? std::string_view() : Name.substr(Dot);
 }
 
-static char LowerAscii(char C) {
-    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+std::string FolderPart(std::string_view Path) {
+    const auto Sep = LastPathSeparator(Path);
+    if (Sep == std::string_view::npos)
+        return ".";
+    if (Sep == 0)
+        return "/";
+    return std::string(Path.substr(0, Sep));
 }
 
 bool HasExtension(std::string_view Path, std::string_view Ext) {

@@ -22,6 +22,15 @@ std::string_view ExtractFileName(std::string_view Path);
 // empty when there is no such dot. "x." has the extension ".".
 std::string_view ExtractFileExt(std::string_view Path);
 
+// The folder part of Path as the file system resolves it: "." for a bare
+// name, "/" for a file in the root.
+std::string FolderPart(std::string_view Path);
+
+// A to Z in lower case; every other byte as it is.
+constexpr char LowerAscii(char C) {
+    return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
 // Whether Path's extension equals Ext (given in lower case). Only A to Z are
 // taken as capitals; every other byte, UTF-8 or not, must match as it is.
 bool HasExtension(std::string_view Path, std::string_view Ext);

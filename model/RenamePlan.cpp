@@ -6,6 +6,7 @@
 #include "NamePatterns.h"
 #include "PathRules.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -66,7 +67,8 @@ TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern) {
 TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
                            TBatchJournal& Journal, const std::function<void()>& Step) {
     TRenameRun Run;
-    for (std::int32_t I = 0; I < List.Count(); ++I) {
+    const std::int32_t Count = std::min(List.Count(), static_cast<std::int32_t>(Plan.size()));
+    for (std::int32_t I = 0; I < Count; ++I) {
         const TMediaInfo& Entry = *List.GetItem(I);
         const TRenameStep& Planned = Plan[static_cast<std::size_t>(I)];
         switch (Planned.Action) {

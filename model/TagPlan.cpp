@@ -6,6 +6,7 @@
 #include "PathRules.h"
 #include "TagFile.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 
@@ -59,6 +60,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TDiskCheck Check, TFolder
         Step.Emptied |= tfArtist;
     if (!(Named & tfAlbum) && !TagFieldView(Before.Album).empty())
         Step.Emptied |= tfAlbum;
+    Step.Fits = true;
     Step.Placing = IsID3v1Tag(Entry.Tag())                 ? TTagPlacing::Overwrite
                    : HasExtension(Entry.FileName(), ".mp3") ? TTagPlacing::Append
                                                             : TTagPlacing::AsTheFileEnds;
@@ -86,34 +88,27 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check) {
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
-        if (Stopped) {
-            TTagStep Left;
-            Left.Action = TTagAction::NotReached;
-            Plan.push_back(Left);
-            continue;
-        }
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Check, Folders, Written));
-        Stopped = Plan.back().Action == TTagAction::Unwritable;
+        // Past the file where the run will stop the disk is not asked; the
+        // tags are still worked out, should that file be written after all.
+        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Stopped ? TDiskCheck::Skip : Check,
+                               Folders, Written));
+        if (Stopped)
+            Plan.back().Action = TTagAction::NotReached;
+        Stopped = Stopped || Plan.back().Action == TTagAction::Unwritable;
     }
     return Plan;
 }
 
-TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Pattern,
-                     TBatchJournal& Journal, const std::function<void()>& Step) {
-    TFolderView Folders;
-    TWritten Written;
+TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
+                     const std::function<void()>& Step) {
     TTagRun Run;
-    for (std::int32_t I = 0; I < List.Count(); ++I) {
+    const std::int32_t Count = std::min(List.Count(), static_cast<std::int32_t>(Plan.size()));
+    for (std::int32_t I = 0; I < Count; ++I) {
         const TMediaInfo& Entry = *List.GetItem(I);
-        TTagStep Planned = Plan[static_cast<std::size_t>(I)];
-        // The file planned to stop the run could be written after all: the
-        // files after it are then planned as they come.
-        if (Planned.Action == TTagAction::NotReached)
-            Planned = PlanOne(Entry, Pattern, TDiskCheck::Skip, Folders, Written);
-        if (Planned.Action == TTagAction::Misfit) {
+        const TTagStep& Planned = Plan[static_cast<std::size_t>(I)];
+        if (!Planned.Fits) {
             ++Run.Failed;
         } else {
-            // Planned as unwritable or not, the write itself decides.
             try {
                 Journal.AddTagSave(Entry.FileName(), SaveID3v1Tag(Entry.FileName(), Planned.Tag),
                                    Planned.Tag);

@@ -31,6 +31,7 @@ enum class TTagPlacing : std::uint8_t { Overwrite, Append, AsTheFileEnds };
 
 struct TTagStep {
     TTagAction Action = TTagAction::Misfit;
+    bool Fits = false; // the name splits into the pattern's pieces: Tag is set
     TTagPlacing Placing = TTagPlacing::Append;
     std::uint8_t Shortened = 0;   // fields cut to fit their 30 bytes
     std::uint8_t Emptied = 0;     // fields that had text and that the pattern empties
@@ -54,8 +55,9 @@ struct TTagRun {
 };
 
 // Carries the plan out entry by entry, calling Step after each entry it
-// finishes. Each write is decided by the file at that moment (write over
-// its tag or append one); the first write that fails ends the run, and
-// what was written before it stays written (and journalled).
-TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, int Pattern,
-                     TBatchJournal& Journal, const std::function<void()>& Step);
+// finishes. Whatever the plan foresaw of the disk, each write is decided by
+// the file at that moment (write over its tag or append one); the first
+// write that fails ends the run, and what was written before it stays
+// written (and journalled).
+TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
+                     const std::function<void()>& Step);

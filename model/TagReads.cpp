@@ -26,7 +26,10 @@ std::uint64_t Tagged(std::size_t Slot, TStep Step) {
 class TRing {
 public:
     TRing() {
-        FReady = io_uring_queue_init(InFlight * 4, &FRing, 0) == 0;
+        // A refused entry (a path the kernel will not take) must not stop
+        // the entries after it from being submitted.
+        FReady = io_uring_queue_init(InFlight * 4, &FRing, IORING_SETUP_SUBMIT_ALL) == 0 ||
+                 io_uring_queue_init(InFlight * 4, &FRing, 0) == 0;
         // Direct descriptors let the read and the close follow the open in
         // one linked chain, without a trip back to us for the descriptor.
         if (FReady && io_uring_register_files_sparse(&FRing, InFlight) != 0) {
@@ -62,8 +65,12 @@ public:
             }))
             return false;
         // Then open, read the last 128 bytes (all of a shorter file) and
-        // close, linked: a failed open cancels its read. A direct descriptor
-        // lives in the ring only, so it needs (and takes) no O_CLOEXEC.
+        // close, linked: a failed open cancels its read, and the close comes
+        // whatever the read did (a short read would cut a plain link). The
+        // descriptor lives in the ring only, so it takes no O_CLOEXEC; and
+        // no O_NONBLOCK, with which a file system that cannot read without
+        // waiting (FAT, FUSE, network shares) answers every read "try
+        // again". Only regular files get here: none of them blocks an open.
         std::size_t Queued = 0;
         std::array<std::int64_t, InFlight> Got;
         for (std::size_t S = 0; S < N; ++S) {
@@ -77,14 +84,14 @@ public:
             const auto Slot = static_cast<unsigned>(S);
             io_uring_sqe* OpenEntry = io_uring_get_sqe(&FRing);
             io_uring_prep_openat_direct(OpenEntry, AT_FDCWD, PathOf(First + S).c_str(),
-                                        O_RDONLY | O_NONBLOCK | O_NOCTTY, 0, Slot);
+                                        O_RDONLY | O_NOCTTY, 0, Slot);
             io_uring_sqe_set_data64(OpenEntry, Tagged(S, Open));
             OpenEntry->flags |= IOSQE_IO_LINK;
             io_uring_sqe* ReadEntry = io_uring_get_sqe(&FRing);
             io_uring_prep_read(ReadEntry, static_cast<int>(Slot), &Tags[S], ID3v1TagSize,
                                static_cast<std::uint64_t>(Offset));
             io_uring_sqe_set_data64(ReadEntry, Tagged(S, Read));
-            ReadEntry->flags |= IOSQE_FIXED_FILE | IOSQE_IO_LINK;
+            ReadEntry->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
             io_uring_sqe* CloseEntry = io_uring_get_sqe(&FRing);
             io_uring_prep_close_direct(CloseEntry, Slot);
             io_uring_sqe_set_data64(CloseEntry, Tagged(S, Close));
@@ -96,7 +103,11 @@ public:
             }))
             return false;
         for (std::size_t S = 0; S < N; ++S) {
-            if (Got[S] < 0)
+            // A read the ring could not do is done the plain way: the result
+            // is the same, only slower.
+            if (Got[S] < 0 && Regular[S])
+                ReadID3v1Tag(PathOf(First + S), Tags[S]);
+            else if (Got[S] < 0)
                 Tags[S] = EmptyID3v1Tag();
             else if (Got[S] < static_cast<std::int64_t>(ID3v1TagSize))
                 std::memset(reinterpret_cast<char*>(&Tags[S]) + Got[S], 0,
@@ -106,10 +117,14 @@ public:
     }
 
 private:
+    // Submits the Count entries queued and hands each completion to Done.
+    // False when not all of them went in; those that did are still waited
+    // for, since they write into buffers of the caller.
     template <class F> bool Collect(std::size_t Count, F&& Done) {
-        if (io_uring_submit(&FRing) < 0)
+        const int Submitted = io_uring_submit(&FRing);
+        if (Submitted <= 0)
             return false;
-        for (std::size_t I = 0; I < Count; ++I) {
+        for (std::size_t I = 0; I < static_cast<std::size_t>(Submitted); ++I) {
             io_uring_cqe* Completion;
             int Error;
             while ((Error = io_uring_wait_cqe(&FRing, &Completion)) == -EINTR) {
@@ -120,7 +135,7 @@ private:
             Done(static_cast<std::size_t>(Data >> 2), static_cast<TStep>(Data & 3), Completion->res);
             io_uring_cqe_seen(&FRing, Completion);
         }
-        return true;
+        return static_cast<std::size_t>(Submitted) == Count;
     }
 
     io_uring FRing;
@@ -143,8 +158,8 @@ void UseTagReads(TTagReads NewWay) {
     Way = NewWay;
 }
 
-TTagReads TagReadsInUse() {
-    return Way;
+bool TagReadsCanGoTogether() {
+    return TRing().Ready();
 }
 
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,

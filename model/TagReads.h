@@ -22,7 +22,10 @@ enum class TTagReads : std::uint8_t {
 // The way the reads go, for the whole program. It reads Together; tests run
 // their suites both ways, since a machine without io_uring takes the other.
 void UseTagReads(TTagReads Way);
-TTagReads TagReadsInUse();
+
+// Whether this kernel lets reads go Together here (io_uring is there and
+// allowed); where not, Together reads one by one.
+bool TagReadsCanGoTogether();
 
 // Reads the tags of Count files. PathOf(I) names file I; Take(I, Tag) gets
 // its record as ReadID3v1Tag would fill it, for I = 0, 1, ... in order.

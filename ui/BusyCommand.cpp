@@ -6,10 +6,11 @@
 namespace {
 
 TBusyCommand* Running = nullptr;
+bool Breath = false;
 
 // Often enough that a window manager never finds the window silent, and
 // that the eye sees the progress move.
-constexpr qint64 BreathEveryMs = 30;
+qint64 BreathEveryMs = 30;
 
 } // namespace
 
@@ -27,7 +28,19 @@ TBusyCommand::~TBusyCommand() {
 }
 
 bool TBusyCommand::Due() {
-    return Running && Running->FSince.hasExpired(BreathEveryMs);
+    return Running && !Breath && Running->FSince.elapsed() >= BreathEveryMs;
+}
+
+void TBusyCommand::BreatheAt(std::int32_t, std::int32_t) {
+    Breathe();
+}
+
+bool TBusyCommand::InBreath() {
+    return Breath;
+}
+
+void TBusyCommand::BreatheEvery(int Milliseconds) {
+    BreathEveryMs = Milliseconds;
 }
 
 void TBusyCommand::Breathe() {
@@ -44,7 +57,9 @@ void TBusyCommand::Breathe() {
     Running->FBreathed = true;
     // The user's input stays queued until the command is done, as it would
     // if the window did not breathe at all.
+    Breath = true;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Breath = false;
     Running->FSince.restart();
 }
 

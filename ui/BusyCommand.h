@@ -9,6 +9,8 @@
 
 #include <QElapsedTimer>
 
+#include <cstdint>
+
 class TBusyCommand {
 public:
     TBusyCommand();
@@ -19,12 +21,22 @@ public:
     // Called often by long work: every few dozen milliseconds the window
     // gets its paint and window-manager events; nothing happens otherwise.
     static void Breathe();
+    // The same, in the shape of a load's progress report.
+    static void BreatheAt(std::int32_t Done, std::int32_t Total);
     // Whether Breathe() would let events in now: work that shows progress
     // updates it only then.
     static bool Due();
     // True while a command runs and has let events in: a close request or
     // a drop arriving then is not for now.
     static bool Breathing();
+    // True inside a breath itself. What reaches a handler then did not come
+    // from the command (a screen reader's "press", a timer): no other command
+    // may start in the middle of this one.
+    static bool InBreath();
+
+    // How often a command breathes; tests make it every call, so that a
+    // short command on a fast disk breathes too.
+    static void BreatheEvery(int Milliseconds);
 
 private:
     TBusyCommand* FOuter;

@@ -79,7 +79,7 @@ void TMainForm::RenameFilesFromTags() {
     ui->pbRenameProgress->setValue(0);
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(Run.NewPaths, [](std::int32_t, std::int32_t) { TBusyCommand::Breathe(); });
+    FMediaList->AddFiles(Run.NewPaths, TBusyCommand::BreatheAt);
     RefreshMediaList();
     AddLogLine(QString::number(Run.Renamed) + " files renamed");
     if (Run.Failed > 0)
@@ -92,7 +92,7 @@ void TMainForm::SetTagsFromFileNames() {
     StartProgress(FMediaList->Count());
     const int Pattern = RenameOptionIndex();
     const TTagPlan Plan = PlanTags(*FMediaList, Pattern, TDiskCheck::Skip);
-    const TTagRun Run = ApplyTagPlan(*FMediaList, Plan, Pattern, FJournal, [this] { StepProgress(); });
+    const TTagRun Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { StepProgress(); });
     // A run stopped by an error still leaves the window true to the disk
     // before the error is reported.
     ui->pbRenameProgress->setValue(0);

@@ -18,16 +18,8 @@
 #include <QFileDialog>
 #include <QProgressBar>
 
-namespace {
-
-void Breathe(std::int32_t, std::int32_t) {
-    TBusyCommand::Breathe();
-}
-
-} // namespace
-
 void TMainForm::RefreshMediaList() {
-    FMediaList->RefreshAll(Breathe);
+    FMediaList->RefreshAll(TBusyCommand::BreatheAt);
     RebuildView();
 }
 
@@ -45,7 +37,7 @@ void TMainForm::btnAddFilesClick() {
         std::vector<std::string> Files;
         for (const QString& File : dlgOpenFiles->selectedFiles())
             Files.push_back(QFile::encodeName(File).toStdString());
-        FMediaList->AddFiles(Files, Breathe);
+        FMediaList->AddFiles(Files, TBusyCommand::BreatheAt);
     }
     RefreshMediaList();
 }
@@ -77,7 +69,8 @@ void TMainForm::LoadFound(const std::vector<std::string>& Files, TLoadProgress& 
     FMediaList->AddFiles(Files, Read);
     FMediaList->RefreshAll(Read);
     RebuildView();
-    if (FMediaList->Count() == 0)
+    // The preview's summary of the empty list stands if the preview is on.
+    if (FMediaList->Count() == 0 && !FPreview.Active())
         SetLogLines(LogBefore);
 }
 

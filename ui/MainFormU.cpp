@@ -153,6 +153,8 @@ void TMainForm::FormDestroy() {
 
 std::function<void()> TMainForm::Guarded(void (TMainForm::*Handler)()) {
     return [this, Handler] {
+        if (TBusyCommand::InBreath())
+            return;
         RunGuarded(this, [&] {
             const TBusyCommand Busy;
             (this->*Handler)();
@@ -196,7 +198,7 @@ void TMainForm::ConnectHandlers() {
     for (QRadioButton* Option : {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
                                  ui->rbRenameOption3, ui->rbRenameOption4})
         connect(Option, &QRadioButton::toggled, this, [this](bool Checked) {
-            if (Checked)
+            if (Checked && !TBusyCommand::InBreath())
                 RunGuarded(this, [this] { UpdatePreview(); });
         });
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
@@ -264,6 +266,8 @@ void TMainForm::dropEvent(QDropEvent* Event) {
 }
 
 void TMainForm::DropFiles(const QStringList& FileNames) {
+    if (TBusyCommand::InBreath())
+        return;
     RunGuarded(this, [&] {
         const TBusyCommand Busy;
         FormDropFiles(this, FileNames);

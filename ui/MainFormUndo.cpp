@@ -26,8 +26,7 @@ void TMainForm::btnUndoClick() {
     const TBatchJournal::TUndoCount Count = FJournal.Undo([] { TBusyCommand::Breathe(); });
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(FJournal.ListBefore(),
-                         [](std::int32_t, std::int32_t) { TBusyCommand::Breathe(); });
+    FMediaList->AddFiles(FJournal.ListBefore(), TBusyCommand::BreatheAt);
     FJournal.Clear();
     ShowUndoState();
     RefreshMediaList();

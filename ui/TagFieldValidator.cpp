@@ -1,23 +1,8 @@
 #include "TagFieldValidator.h"
 
-namespace {
+#include "DisplayText.h"
 
-std::size_t Utf8Length(QStringView Text) {
-    std::size_t Length = 0;
-    for (qsizetype I = 0; I < Text.size(); ++I) {
-        const char16_t C = Text[I].unicode();
-        if (C < 0x80)
-            Length += 1;
-        else if (C < 0x800)
-            Length += 2;
-        else if (QChar::isHighSurrogate(C) && I + 1 < Text.size() &&
-                 QChar::isLowSurrogate(Text[I + 1].unicode()))
-            Length += 4, ++I;
-        else
-            Length += 3;
-    }
-    return Length;
-}
+namespace {
 
 // The start of the character that ends just before End.
 qsizetype CharacterBefore(const QString& Text, qsizetype End) {
@@ -39,7 +24,7 @@ void TTagFieldValidator::SetShown(const QString& Shown, std::size_t ShownBytes) 
 }
 
 std::size_t TTagFieldValidator::BytesOf(const QString& Text) const {
-    return Text == FShown ? FShownBytes : Utf8Length(Text);
+    return Text == FShown ? FShownBytes : TextToBytes(Text).size();
 }
 
 std::size_t TTagFieldValidator::RoomLeft(const QString& Text) const {

@@ -258,9 +258,11 @@ TEST(BatchPlanProperties, AutosetDoesExactlyWhatItsPlanSays) {
     for (int Round = 0; Round < 400; ++Round) {
         const TCase C = RandomCase(Random);
         TWorld Planned(C), OneByOne(C);
+        // The preview's plan asks the disk; the run's does not, and is carried out.
         const TTagPlan Plan = PlanTags(Planned.List, C.Pattern);
         TBatchJournal Journal;
-        const TTagRun Run = ApplyTagPlan(Planned.List, Plan, C.Pattern, Journal, [] {});
+        const TTagRun Run = ApplyTagPlan(
+            Planned.List, PlanTags(Planned.List, C.Pattern, TDiskCheck::Skip), Journal, [] {});
         int Processed = 0, Failed = 0;
         std::vector<bool> Appended;
         const std::vector<TOutcome> Truth =

@@ -16,7 +16,13 @@ namespace {
 
 class TagReadsTest : public testing::TestWithParam<TTagReads> {
 protected:
-    void SetUp() override { UseTagReads(GetParam()); }
+    void SetUp() override {
+        // Where the kernel refuses io_uring, "Together" would compare the
+        // one-by-one reads with themselves.
+        if (GetParam() == TTagReads::Together && !TagReadsCanGoTogether())
+            GTEST_SKIP() << "io_uring is not available here";
+        UseTagReads(GetParam());
+    }
     void TearDown() override { UseTagReads(TTagReads::Together); }
     TTempDir Dir;
 };
@@ -64,6 +70,8 @@ TEST_P(TagReadsTest, EveryKindOfPathReadsAsOneReadAtATimeReadsIt) {
     ASSERT_EQ(::symlink("nowhere", (Dir / "dangling.mp3").c_str()), 0);
     Paths.push_back(Dir / "dangling.mp3");
     File("empty.mp3", "");
+    // A path the kernel will not take at all, amid the others.
+    Paths.insert(Paths.begin() + 70, Dir / (std::string(5000, 'p') + ".mp3"));
 
     std::vector<std::string> Got(Paths.size());
     std::vector<std::size_t> Order;

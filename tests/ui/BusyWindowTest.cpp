@@ -2,6 +2,7 @@
 // works, and nothing but the command itself changes what the window ends
 // up showing.
 
+#include "BusyCommand.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTimer>
@@ -20,6 +22,17 @@ namespace {
 class BusyWindowTest : public MainWindowTest {
 protected:
     TTempDir Dir;
+
+    // Every chance to breathe is taken: a fast disk must not make a
+    // command too short to show anything.
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        TBusyCommand::BreatheEvery(0);
+    }
+    void TearDown() override {
+        TBusyCommand::BreatheEvery(30);
+        MainWindowTest::TearDown();
+    }
 
     // Enough files in a few folders that reading them takes a while.
     void MakeFolder(int Count) {
@@ -57,7 +70,7 @@ protected:
 } // namespace
 
 TEST_F(BusyWindowTest, ALongAddFolderShowsItWorksAndEndsAsItAlwaysDid) {
-    MakeFolder(4000);
+    MakeFolder(400);
     auto* Bar = Control<QProgressBar>("pbRenameProgress");
     Bar->setRange(0, 7);
     Bar->setValue(3);
@@ -70,12 +83,12 @@ TEST_F(BusyWindowTest, ALongAddFolderShowsItWorksAndEndsAsItAlwaysDid) {
     EXPECT_GT(Seen.Ticks, 0) << "the window got no chance to paint";
     EXPECT_TRUE(Seen.BusyCursor);
     EXPECT_GT(Seen.MostRead, 0) << "the reads moved the progress bar";
-    EXPECT_EQ(Seen.Log, QStringList{"4000 files found"});
+    EXPECT_EQ(Seen.Log, QStringList{"400 files found"});
     // Ended: as it always was.
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Bar->maximum(), 7);
     EXPECT_EQ(Bar->value(), 3);
-    EXPECT_EQ(MainForm->MediaList().Count(), 4000);
+    EXPECT_EQ(MainForm->MediaList().Count(), 400);
     EXPECT_EQ(LogLines(), QStringList{"OK"}) << "the first row's status";
 }
 
@@ -90,7 +103,7 @@ TEST_F(BusyWindowTest, AnEmptyFolderLeavesTheLogAsItWas) {
 }
 
 TEST_F(BusyWindowTest, ACloseRequestDuringACommandWaitsUntilItEnds) {
-    MakeFolder(4000);
+    MakeFolder(400);
     bool OpenWhenAsked = false;
     int Asked = 0;
     QTimer Timer;
@@ -107,6 +120,25 @@ TEST_F(BusyWindowTest, ACloseRequestDuringACommandWaitsUntilItEnds) {
     Timer.stop();
     ASSERT_GT(Asked, 0) << "the command never let the close request in";
     EXPECT_TRUE(OpenWhenAsked) << "closed in the middle of the command";
-    EXPECT_EQ(MainForm->MediaList().Count(), 4000) << "the command ran to its end";
+    EXPECT_EQ(MainForm->MediaList().Count(), 400) << "the command ran to its end";
     EXPECT_FALSE(MainForm->isVisible()) << "closed once the command was done";
+}
+
+TEST_F(BusyWindowTest, NoOtherCommandStartsInTheMiddleOfOne) {
+    MakeFolder(400);
+    // A screen reader's "press" arrives as an event, not as user input.
+    int Presses = 0;
+    QTimer Timer;
+    Timer.setInterval(1);
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        if (Presses++ < 3) {
+            Control<QAbstractButton>("btnClear")->click();
+            MainForm->DropFiles({QString::fromStdString(Dir / "cd0")});
+        }
+    });
+    Timer.start();
+    MainForm->AddFolder(Dir.Path());
+    Timer.stop();
+    ASSERT_GT(Presses, 0);
+    EXPECT_EQ(MainForm->MediaList().Count(), 400) << "neither Clear nor a drop cut in";
 }

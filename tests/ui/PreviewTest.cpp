@@ -134,6 +134,7 @@ TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
     TMessageSeen Seen;
     RecordNextMessageBox(Seen, 0);
     Control<QPushButton>("btnRename")->click();
+    EXPECT_TRUE(Seen.Text.startsWith("Error writing to file: ")) << Seen.Text.toStdString();
     EXPECT_EQ(LogLines().mid(1, 2),
               (QStringList{"ID3 tag set to 1 files", "1 files could not be processed"}));
     EXPECT_EQ(ReadBytes(Dir / "Band-Late.mp3"), Audio) << "not reached";
