@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <unordered_set>
 
-
 namespace {
 
 std::uint8_t FieldBit(TTagField Field) {
