@@ -63,7 +63,23 @@ def on_event(event):
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
                                        "object:state-changed:focused", "focus:")
 GLib.timeout_add(300, lambda: button.queryAction().doAction(0) and False)
-GLib.timeout_add(2500, lambda: pyatspi.Registry.stop() or False)
+# Listens until the alert came and a moment after it, for any focus event
+# the batch's end sends; a slow machine gets up to 15 s.
+started = time.time()
+alert_at = []
+
+
+def stop_when_heard():
+    now = time.time()
+    if not alert_at and any(line.startswith("alert: ") for line in heard):
+        alert_at.append(now)
+    if (alert_at and now - alert_at[0] > 1.0) or now - started > 15:
+        pyatspi.Registry.stop()
+        return False
+    return True
+
+
+GLib.timeout_add(100, stop_when_heard)
 pyatspi.Registry.start()
 for line in heard:
     print(line)

@@ -14,6 +14,7 @@ BUILD=$(cd "$1" && pwd)
 WORK=$(mktemp -d)
 trap 'apt-get remove -y -q corvane > /dev/null 2>&1 || true; rm -rf "$WORK"' EXIT
 
+WAIT=$(cd "$(dirname "$0")/../xserver" && pwd)/wait-for-main-window.sh
 DEB=$("$(dirname "$0")/build-package.sh" "$BUILD" "$WORK/out")
 export DEBIAN_FRONTEND=noninteractive
 # What it needs came with the build: nothing is left to fetch.
@@ -27,12 +28,9 @@ EXEC=$(sed -n 's/^Exec=//p' "$ENTRY" | sed 's/ *%[fFuU]//')
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
   PATH=/usr/bin:/bin "$1" 2>/dev/null &
   PID=$!
-  for _ in $(seq 1 100); do
-    xwininfo -name Corvane > /dev/null 2>&1 && { kill $PID; exit 0; }
-    sleep 0.1
-  done
-  kill $PID; echo "the installed program showed no window"; exit 1
-' run "$EXEC"
+  "$2" > /dev/null || { kill $PID; echo "the installed program showed no window"; exit 1; }
+  kill $PID
+' run "$EXEC" "$WAIT"
 
 apt-get remove -y -q corvane > "$WORK/apt.log" 2>&1 || { cat "$WORK/apt.log"; exit 1; }
 LEFT=0

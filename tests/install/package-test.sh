@@ -10,6 +10,7 @@ BUILD=$(cd "$1" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
+WAIT=$(cd "$(dirname "$0")/../xserver" && pwd)/wait-for-main-window.sh
 DEB=$("$(dirname "$0")/build-package.sh" "$BUILD" "$WORK/out")
 field() { dpkg-deb -f "$DEB" "$1"; }
 
@@ -43,9 +44,6 @@ zcat "$WORK/root/usr/share/man/man1/corvane.1.gz" | grep -q "Ctrl+P" || { echo "
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
   "$1" 2>/dev/null &
   PID=$!
-  for _ in $(seq 1 100); do
-    xwininfo -name Corvane > /dev/null 2>&1 && { kill $PID; echo "package test passed"; exit 0; }
-    sleep 0.1
-  done
-  kill $PID; echo "the unpacked program showed no window"; exit 1
-' run "$WORK/root/usr/bin/corvane"
+  "$2" > /dev/null || { kill $PID; echo "the unpacked program showed no window"; exit 1; }
+  kill $PID; echo "package test passed"
+' run "$WORK/root/usr/bin/corvane" "$WAIT"

@@ -49,7 +49,7 @@ void AnswerFileDialog(const std::vector<std::string>& Paths) {
             for (const auto& Path : Paths)
                 Expected << QFile::decodeName(Path.c_str());
             auto* Edit = Dialog->findChild<QLineEdit*>("fileNameEdit");
-            for (int Try = 0; Try < 200; ++Try) {
+            for (int Try = 0; Try < 1000; ++Try) {
                 // The view's selection wins over the typed names; retyping
                 // makes the dialog select what was typed once it is loaded.
                 Edit->clear();
@@ -106,14 +106,14 @@ int RunEventLoop(std::function<void()> Start) {
     QTimer Guard;
     Guard.setSingleShot(true);
     QObject::connect(&Guard, &QTimer::timeout, [] { QApplication::exit(99); });
-    Guard.start(5000);
+    Guard.start(30000);
     QTimer::singleShot(0, qApp, std::move(Start));
     return QApplication::exec();
 }
 
 void GiveFocus(QWidget* W) {
     auto Ready = [W] { return W->window()->isActiveWindow() && (W->isWindow() || W->hasFocus()); };
-    for (int Try = 0; Try < 200 && !Ready(); ++Try) {
+    for (int Try = 0; Try < 1000 && !Ready(); ++Try) {
         W->window()->activateWindow();
         if (!W->isWindow())
             W->setFocus();

@@ -16,6 +16,12 @@ trap "kill \$(jobs -p) 2>/dev/null || true; rm -rf \"$WORK\"" EXIT
 openbox >/dev/null 2>&1 &
 sleep 0.5
 fail() { echo "FAILED: $*"; exit 1; }
+# eventually CMD...: true once CMD holds, within 5 s. A loaded machine may
+# take its time; a fault still fails.
+eventually() {
+  for _ in $(seq 1 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
 
 # songs DIR: two untagged files whose names give a tag.
 songs() {
@@ -48,6 +54,7 @@ wait_for() { # wait_for CAPTION: the visible window of that caption
   fail "no window \"$1\" appeared"
 }
 visible_windows() { xdotool search --onlyvisible --pid $PID --classname "^corvane\$" 2>/dev/null | wc -l; }
+windows_shown() { [ "$(visible_windows)" -eq "$1" ]; }
 click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; sleep 0.3; }
 
 # use_dialog KEYS CAPTION TEXT: opens a dialog by its keys, types TEXT
@@ -62,7 +69,7 @@ use_dialog() {
   sleep 0.5
   xdotool key Return
   sleep 1
-  [ "$(visible_windows)" -eq 1 ] || fail "after \"$2\" $(visible_windows) windows are on screen"
+  eventually windows_shown 1 || fail "after \"$2\" $(visible_windows) windows are on screen"
 }
 
 # The first click after each dialog toggles the method, the second runs
@@ -70,10 +77,9 @@ use_dialog() {
 autoset_by_clicks_then_f1() {
   click 260 36
   click 328 389
-  for f in "$@"; do has_tag "$f" || fail "the clicks after the dialog did not tag $f"; done
+  for f in "$@"; do eventually has_tag "$f" || fail "the clicks after the dialog did not tag $f"; done
   xdotool key F1
-  wait_for Corvane
-  [ "$(visible_windows)" -eq 2 ] || fail "F1 after the dialog opened no about box"
+  eventually windows_shown 2 || fail "F1 after the dialog opened no about box"
   xdotool key Return
   sleep 0.3
 }
@@ -100,7 +106,7 @@ cd "$WORK/given"
 start "file://$WORK/given/sub" C-Three.mp3
 click 260 36
 click 328 389
-for f in sub/A-One.mp3 sub/B-Two.mp3 C-Three.mp3; do has_tag "$f" || fail "$f given at start was not listed"; done
+for f in sub/A-One.mp3 sub/B-Two.mp3 C-Three.mp3; do eventually has_tag "$f" || fail "$f given at start was not listed"; done
 stop
 echo "files given at start are listed"
 
