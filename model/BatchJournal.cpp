@@ -2,6 +2,8 @@
 
 #include "FileAccess.h"
 
+#include <unordered_map>
+
 static_assert(sizeof(TBatchJournal::TChange) - 2 * sizeof(std::string) <= 200,
               "an undo must cost at most 200 bytes per changed file beyond its paths");
 
@@ -71,11 +73,19 @@ bool TBatchJournal::UndoOne(const TChange& Change) {
 
 TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step) {
     TUndoCount Count;
+    // A batch renames a file at most once, so each old name maps to one file.
+    std::unordered_map<std::string, std::string> StillMoved;
     for (auto It = FChanges.rbegin(); It != FChanges.rend(); ++It) {
-        ++(UndoOne(*It) ? Count.Undone : Count.Failed);
+        const bool Undone = UndoOne(*It);
+        ++(Undone ? Count.Undone : Count.Failed);
+        if (!Undone && It->Kind == TKind::Renamed)
+            StillMoved.emplace(It->OldPath, It->Path);
         if (Step)
             Step();
     }
+    for (std::string& Path : FListBefore)
+        if (const auto Found = StillMoved.find(Path); Found != StillMoved.end())
+            Path = Found->second;
     FChanges.clear();
     return Count;
 }

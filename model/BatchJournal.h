@@ -30,6 +30,9 @@ public:
     void AddTagSave(const std::string& Path, const TTagSave& Save, const TID3v1Tag& Written);
 
     bool HasChanges() const { return !FChanges.empty(); }
+    // The paths the list held before the batch. After an undo, a file whose
+    // rename could not be taken back is named where it is, not by the name
+    // it had.
     const std::vector<std::string>& ListBefore() const { return FListBefore; }
 
     // Takes every change back, last first, and forgets them. A file that no

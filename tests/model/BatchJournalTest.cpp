@@ -43,6 +43,28 @@ TEST(BatchJournal, UndoesAChainOfRenamesLastFirst) {
     EXPECT_EQ(Journal.ListBefore().size(), 2u);
 }
 
+TEST(BatchJournal, AListAfterAPartialUndoNamesEachFileWhereItIs) {
+    TTempDir Dir;
+    for (const char* Name : {"x.mp3", "z.mp3", "kept.mp3"})
+        WriteBytes(Dir / Name, std::string(200, 'a') + TagBytes(Name, "", "", "", "", 1));
+    TBatchJournal Journal;
+    Journal.Begin({Dir / "x.mp3", Dir / "kept.mp3", Dir / "z.mp3"});
+    for (const auto& [From, To] : {std::pair{"x.mp3", "y.mp3"}, std::pair{"z.mp3", "x.mp3"}}) {
+        TID3v1Tag Read;
+        ReadID3v1Tag(Dir / From, Read);
+        ASSERT_TRUE(RenameNoReplace(Dir / From, Dir / To));
+        Journal.AddRename(Dir / From, Dir / To, Read);
+    }
+    // Another program retags the file now at x.mp3: it stays there, and so
+    // x.mp3 is not free for the file now at y.mp3 either.
+    WriteID3v1Tag(Dir / "x.mp3", Tag("edited later"));
+
+    const auto Count = Journal.Undo();
+    EXPECT_EQ(Count.Failed, 2);
+    EXPECT_EQ(Journal.ListBefore(),
+              (std::vector<std::string>{Dir / "y.mp3", Dir / "kept.mp3", Dir / "x.mp3"}));
+}
+
 TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {
     TTempDir Dir;
     const std::string Audio(300, 'a');
