@@ -14,7 +14,7 @@ QString Count(int N, const char* Text) {
 }
 
 QString RenameReasonText(const TRenameStep& Step) {
-    const QString Name = BytesToDisplay(ExtractFileName(Step.NewPath));
+    const QString Name = NameToDisplay(ExtractFileName(Step.NewPath));
     switch (Step.Reason) {
     case TRenameReason::NoTag:
         return "no tag";
@@ -62,7 +62,7 @@ const char* RenameReasonLine(TRenameReason Reason) {
 QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Step, const char* What) {
     if (Step.Emptied & Bit)
         return QString(What) + " emptied";
-    QString Text = BytesToDisplay(TagFieldView(Field));
+    QString Text = NameToDisplay(TagFieldView(Field));
     if (Text.isEmpty())
         Text = QString("no ") + What;
     if (Step.Shortened & Bit)
@@ -144,7 +144,7 @@ QString TBatchPreview::DetailOf(int Row) const {
         const TRenameStep& Step = FRenames[R];
         switch (Step.Action) {
         case TRenameAction::Rename:
-            return BytesToDisplay(ExtractFileName(Step.NewPath));
+            return NameToDisplay(ExtractFileName(Step.NewPath));
         case TRenameAction::AlreadyNamed:
             return "already named so";
         case TRenameAction::Fail:

@@ -14,6 +14,14 @@ QString BytesToDisplay(std::string_view Bytes) {
                               : QString::fromLatin1(Bytes.data(), Size);
 }
 
+QString NameToDisplay(std::string_view Bytes) {
+    QString Text = BytesToDisplay(Bytes);
+    for (QChar& C : Text)
+        if (C.unicode() < 0x20 || C.unicode() == 0x7F)
+            C = QChar::ReplacementCharacter;
+    return Text;
+}
+
 QString PathToQString(std::string_view Bytes) {
     QString Result;
     Result.reserve(static_cast<qsizetype>(Bytes.size()));

@@ -13,6 +13,13 @@
 // shows as some character and nothing is dropped from view.
 QString BytesToDisplay(std::string_view Bytes);
 
+// A file name or tag text as a row shows it: like BytesToDisplay, but a
+// control character (a tab, a line feed from a tag) shows as the replacement
+// character U+FFFD instead of as blank space or nothing, so a row never hides
+// that a name holds one. (The pictures of control characters would say which
+// one, but common desktop fonts lack them.)
+QString NameToDisplay(std::string_view Bytes);
+
 // A lossless carrier of a path's bytes in a QString: valid UTF-8 becomes its
 // characters (the same QString Qt itself would make), and each byte of an
 // invalid sequence becomes the lone surrogate U+DC80 + byte, which no real

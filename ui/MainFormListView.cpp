@@ -89,7 +89,7 @@ void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& 
     if (!Entry)
         return;
     const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
-    const QString Name = BytesToDisplay(Entry->DisplayName());
+    const QString Name = NameToDisplay(Entry->DisplayName());
     if (FPreview.Active()) {
         DrawPreviewRow(Canvas, Index, Rect, Name, Selected);
         return;

@@ -32,11 +32,11 @@ QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
     switch (Role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return BytesToDisplay(Entry->DisplayName());
+        return NameToDisplay(Entry->DisplayName());
     case Qt::ToolTipRole:
         if (FPreview.Active())
             return FPreview.DescriptionOf(Index.row());
-        return BytesToDisplay(Entry->FileName());
+        return NameToDisplay(Entry->FileName());
     case AlwaysShowToolTipRole:
         return FPreview.Active();
     case Qt::AccessibleDescriptionRole:

@@ -97,6 +97,18 @@ TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
     EXPECT_FALSE(FileExists(Dir / "a.mp3"));
 }
 
+TEST_F(PreviewTest, ControlCharactersFromATagAreShownNotHidden) {
+    // The name keeps the tag's line feed and tab; the row must show them.
+    List({Song("a.mp3", TagBytes("Tab\there", "New\nLine", ""))});
+    Preview()->click();
+    EXPECT_EQ(Descriptions(), QStringList{QString::fromUtf16(u"will change: New\ufffdLine-Tab\ufffdhere.mp3")});
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_TRUE(FileExists(Dir / "New\nLine-Tab\there.mp3"));
+    auto* View = Control<QListView>("lstMediaNames");
+    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(),
+              QString::fromUtf16(u"New\ufffdLine-Tab\ufffdhere.mp3"));
+}
+
 TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
     List({Song("Band-Song.mp3", TagBytes("Song", "Band", "Disc"))});
     Preview()->click();
