@@ -1,5 +1,6 @@
 #include "AppWindows.h"
 
+#include "CommandLine.h"
 #include "ID3TagFormU.h"
 #include "MainFormU.h"
 
@@ -8,7 +9,7 @@
 
 void InitApplication() {
     QCoreApplication::setApplicationName("Corvane");
-    QCoreApplication::setApplicationVersion("0.6");
+    QCoreApplication::setApplicationVersion(ProgramVersion());
     QApplication::setWindowIcon(QIcon(":/icons/corvane.svg"));
 }
 

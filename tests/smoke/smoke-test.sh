@@ -1,11 +1,23 @@
 #!/bin/sh
 # Starts the real program on a virtual X display, waits for its main window
-# and checks the window's size.
+# and checks the window's size. First, the options that need no display
+# answer without one, and an unknown option is refused.
 set -eu
 PROGRAM=$1
 WAIT=$(cd "$(dirname "$0")/../xserver" && pwd)/wait-for-main-window.sh
 
+HELP=$(env -u DISPLAY -u WAYLAND_DISPLAY "$PROGRAM" --help) || { echo "--help failed"; exit 1; }
+echo "$HELP" | grep -q "^Usage: corvane " || { echo "--help printed no usage"; exit 1; }
+VERSION=$(env -u DISPLAY -u WAYLAND_DISPLAY "$PROGRAM" --version) || { echo "--version failed"; exit 1; }
+echo "$VERSION" | grep -Eqx "corvane [0-9]+\.[0-9]+(\.[0-9]+)?" || { echo "--version printed: $VERSION"; exit 1; }
+
 exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
+  set +e
+  ERROR=$("$1" --bogus 2>&1 >/dev/null)
+  STATUS=$?
+  set -e
+  [ "$STATUS" -eq 2 ] && echo "$ERROR" | grep -q "unknown option \"--bogus\"" ||
+    { echo "an unknown option gave status $STATUS: $ERROR"; exit 1; }
   "$1" &
   pid=$!
   info=$("$2") || { kill "$pid"; exit 1; }

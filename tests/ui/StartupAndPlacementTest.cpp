@@ -1,6 +1,7 @@
-// What the program takes from outside at start: the files a file manager
-// names, and the screen it has to fit on.
+// What the program takes from outside at start: its command line, the
+// files a file manager names, and the screen it has to fit on.
 
+#include "CommandLine.h"
 #include "DisplayText.h"
 #include "ScreenPlacement.h"
 #include "StartupFiles.h"
@@ -43,6 +44,37 @@ TEST(StartupFiles, PathsAndLocalFileUrlsAreTakenByTheirBytes) {
     EXPECT_EQ(Bytes(StartupFiles({"b", "/a", "file:///c"}, "/w")),
               (std::vector<std::string>{"/w/b", "/a", "/c"}))
         << "in the order given";
+}
+
+TEST(CommandLine, OptionsAreToldFromFilesAndFolders) {
+    using enum TCommandLine::TAsk;
+    using TFiles = std::vector<std::string>;
+    struct TCase {
+        std::vector<std::string> Arguments;
+        TCommandLine::TAsk Ask;
+        std::string UnknownOption;
+        TFiles Files;
+    } Cases[] = {
+        {{}, Run, "", {}},
+        {{"/m/a.mp3", "file:///m/b", "rel"}, Run, "", {"/m/a.mp3", "file:///m/b", "rel"}},
+        {{"--help"}, Help, "", {}},
+        {{"-h", "a.mp3"}, Help, "", {"a.mp3"}},
+        {{"--version"}, Version, "", {}},
+        {{"--version", "--help"}, Help, "", {}},
+        {{"--verbose", "--version"}, Version, "--verbose", {}},
+        {{"a.mp3", "--verbose", "--quiet"}, UnknownOption, "--verbose", {"a.mp3"}},
+        // A name that starts with one dash is a name; after "--", every one is.
+        {{"-x.mp3", "-"}, Run, "", {"-x.mp3", "-"}},
+        {{"--", "--help", "--"}, Run, "", {"--help", "--"}},
+        {{"a", "--", "-h"}, Run, "", {"a", "-h"}},
+    };
+    for (const TCase& C : Cases) {
+        const TCommandLine Line = ReadCommandLine(C.Arguments);
+        const std::string Given = testing::PrintToString(C.Arguments);
+        EXPECT_EQ(Line.Ask, C.Ask) << Given;
+        EXPECT_EQ(Line.UnknownOption, C.UnknownOption) << Given;
+        EXPECT_EQ(Line.Files, C.Files) << Given;
+    }
 }
 
 TEST(ScreenPlacement, AWindowIsMovedTheLeastToStandInsideTheScreen) {
