@@ -34,10 +34,10 @@ int main(int argc, char** argv) {
     switch (ReadCommandLine({argv + 1, argv + argc}).Ask) {
     case TCommandLine::TAsk::Help:
         std::fputs(UsageText(), stdout);
-        return 0;
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     case TCommandLine::TAsk::Version:
         std::printf("corvane %s\n", ProgramVersion());
-        return 0;
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     default: // Qt's own options are not known yet
         break;
     }

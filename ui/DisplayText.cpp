@@ -6,6 +6,23 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
 
+// Characters a row would show as nothing or as blank space, or that would
+// reorder the characters around them: controls (C0, DEL, and C1, which a
+// Windows-1252 tag read as Latin-1 is full of), line and paragraph
+// separators, and the explicit direction overrides and isolates.
+bool Unseen(QChar C) {
+    switch (C.category()) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        break;
+    }
+    const char16_t U = C.unicode();
+    return (U >= 0x202A && U <= 0x202E) || (U >= 0x2066 && U <= 0x2069);
+}
+
 } // namespace
 
 QString BytesToDisplay(std::string_view Bytes) {
@@ -17,7 +34,7 @@ QString BytesToDisplay(std::string_view Bytes) {
 QString NameToDisplay(std::string_view Bytes) {
     QString Text = BytesToDisplay(Bytes);
     for (QChar& C : Text)
-        if (C.unicode() < 0x20 || C.unicode() == 0x7F)
+        if (Unseen(C))
             C = QChar::ReplacementCharacter;
     return Text;
 }

@@ -14,10 +14,10 @@
 QString BytesToDisplay(std::string_view Bytes);
 
 // A file name or tag text as a row shows it: like BytesToDisplay, but a
-// control character (a tab, a line feed from a tag) shows as the replacement
-// character U+FFFD instead of as blank space or nothing, so a row never hides
-// that a name holds one. (The pictures of control characters would say which
-// one, but common desktop fonts lack them.)
+// character that would show as nothing or as blank space, or reorder the
+// text around it (a tab or line feed from a tag, a C1 control from a
+// Windows-1252 tag, a direction override), shows as the replacement
+// character U+FFFD, so a row never hides what a name holds.
 QString NameToDisplay(std::string_view Bytes);
 
 // A lossless carrier of a path's bytes in a QString: valid UTF-8 becomes its

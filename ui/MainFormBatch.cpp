@@ -101,7 +101,7 @@ void TMainForm::SetTagsFromFileNames() {
     if (Run.Failed > 0)
         AddLogLine(QString::number(Run.Failed) + " files could not be processed");
     if (!Run.Error.empty()) {
-        AddLogLine("Stopped at \"" + BytesToDisplay(Run.StoppedAt) + "\": " +
+        AddLogLine("Stopped at \"" + NameToDisplay(Run.StoppedAt) + "\": " +
                    BytesToDisplay(Run.Error));
         throw TCorvaneError(Run.Error);
     }

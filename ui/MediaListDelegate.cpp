@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -33,6 +34,11 @@ bool TMediaListDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View,
     const bool Always = Index.data(TMediaListModel::AlwaysShowToolTipRole).toBool();
     if (!Always && Right <= View->viewport()->width())
         return false;
-    QToolTip::showText(Event->globalPos(), Index.data(Qt::ToolTipRole).toString(), View);
+    QString Text = Index.data(Qt::ToolTipRole).toString();
+    // A tool tip that looks like markup is shown as markup; a name such as
+    // "<b>x.mp3" must show as it is.
+    if (Qt::mightBeRichText(Text))
+        Text = Qt::convertFromPlainText(Text, Qt::WhiteSpaceNoWrap);
+    QToolTip::showText(Event->globalPos(), Text, View);
     return true;
 }

@@ -63,17 +63,18 @@ def on_event(event):
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed:showing",
                                        "object:state-changed:focused", "focus:")
 GLib.timeout_add(300, lambda: button.queryAction().doAction(0) and False)
-# Listens until the alert came and a moment after it, for any focus event
-# the batch's end sends; a slow machine gets up to 15 s.
+# Listens until the batch's result is told and 2 s after it, for any focus
+# event the batch's end sends; a slow machine gets up to 20 s.
+RESULT = "alert: 1 files renamed. 1 files could not be renamed"
 started = time.time()
-alert_at = []
+result_at = []
 
 
 def stop_when_heard():
     now = time.time()
-    if not alert_at and any(line.startswith("alert: ") for line in heard):
-        alert_at.append(now)
-    if (alert_at and now - alert_at[0] > 1.0) or now - started > 15:
+    if not result_at and RESULT in heard:
+        result_at.append(now)
+    if (result_at and now - result_at[0] > 2.0) or now - started > 20:
         pyatspi.Registry.stop()
         return False
     return True

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -98,15 +99,16 @@ TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
 }
 
 TEST_F(PreviewTest, ControlCharactersFromATagAreShownNotHidden) {
-    // The name keeps the tag's line feed and tab; the row must show them.
-    List({Song("a.mp3", TagBytes("Tab\there", "New\nLine", ""))});
+    // The name keeps the tag's line feed and tab, and the C1 control that
+    // byte 0x85 of a Latin-1 title becomes; the row must show all three.
+    List({Song("a.mp3", TagBytes("Tab\there\x85", "New\nLine", ""))});
     Preview()->click();
-    EXPECT_EQ(Descriptions(), QStringList{QString::fromUtf16(u"will change: New\ufffdLine-Tab\ufffdhere.mp3")});
+    const QString Shown = QString::fromUtf16(u"New\ufffdLine-Tab\ufffdhere\ufffd.mp3");
+    EXPECT_EQ(Descriptions(), QStringList{"will change: " + Shown});
     Control<QPushButton>("btnRename")->click();
-    EXPECT_TRUE(FileExists(Dir / "New\nLine-Tab\there.mp3"));
+    EXPECT_TRUE(FileExists(Dir / "New\nLine-Tab\there\xC2\x85.mp3"));
     auto* View = Control<QListView>("lstMediaNames");
-    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(),
-              QString::fromUtf16(u"New\ufffdLine-Tab\ufffdhere.mp3"));
+    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(), Shown);
 }
 
 TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
@@ -178,5 +180,23 @@ TEST_F(PreviewTest, RowsShowTheVerdictByPictureAndTellItInTheirToolTips) {
     QHelpEvent Help(QEvent::ToolTip, Where, View->viewport()->mapToGlobal(Where));
     QApplication::sendEvent(View->viewport(), &Help);
     EXPECT_EQ(QToolTip::text(), "will change: A-T.mp3");
+    QToolTip::hideText();
+}
+
+TEST_F(PreviewTest, AToolTipShowsANameThatLooksLikeMarkupAsItIs) {
+    List({Song("a.mp3", TagBytes("<b>T", "A", ""))});
+    Preview()->click();
+    auto* View = Control<QListView>("lstMediaNames");
+    const QPoint Where = View->visualRect(View->model()->index(0, 0)).center();
+    QHelpEvent Help(QEvent::ToolTip, Where, View->viewport()->mapToGlobal(Where));
+    QApplication::sendEvent(View->viewport(), &Help);
+    // What the tip's label shows: markup it renders, plain text as it is.
+    QString Seen = QToolTip::text();
+    if (Qt::mightBeRichText(Seen)) {
+        QTextDocument Rendered;
+        Rendered.setHtml(Seen);
+        Seen = Rendered.toPlainText();
+    }
+    EXPECT_EQ(Seen, "will change: A-<b>T.mp3");
     QToolTip::hideText();
 }

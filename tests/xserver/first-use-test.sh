@@ -55,6 +55,11 @@ wait_for() { # wait_for CAPTION: the visible window of that caption
 }
 visible_windows() { xdotool search --onlyvisible --pid $PID --classname "^corvane\$" 2>/dev/null | wc -l; }
 windows_shown() { [ "$(visible_windows)" -eq "$1" ]; }
+# about_box_shown: a second window of the program, captioned Corvane, is up.
+about_box_shown() {
+  windows_shown 2 &&
+    xdotool search --onlyvisible --pid $PID --name "^Corvane\$" 2>/dev/null | grep -qvx "$WINDOW"
+}
 click() { xdotool mousemove --window "$WINDOW" "$1" "$2" click 1; sleep 0.3; }
 
 # use_dialog KEYS CAPTION TEXT: opens a dialog by its keys, types TEXT
@@ -79,7 +84,7 @@ autoset_by_clicks_then_f1() {
   click 328 389
   for f in "$@"; do eventually has_tag "$f" || fail "the clicks after the dialog did not tag $f"; done
   xdotool key F1
-  eventually windows_shown 2 || fail "F1 after the dialog opened no about box"
+  eventually about_box_shown || fail "F1 after the dialog opened no about box"
   xdotool key Return
   sleep 0.3
 }
