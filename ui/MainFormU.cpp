@@ -5,6 +5,7 @@
 #include "BusyCommand.h"
 #include "DisplayText.h"
 #include "ErrorReport.h"
+#include "FileDialogRoom.h"
 #include "MediaInfoList.h"
 #include "MediaListDelegate.h"
 #include "MediaListModel.h"
@@ -135,11 +136,13 @@ void TMainForm::FormCreate() {
     // A name typed into either dialog opens its completion popup; Return
     // ends the dialog but leaves the popup, a window of its own, on screen,
     // where it would take the next click and the keyboard.
-    for (QFileDialog* Dialog : {dlgOpenFiles, dlgDirectory})
+    for (QFileDialog* Dialog : {dlgOpenFiles, dlgDirectory}) {
         connect(Dialog, &QDialog::finished, this, [] {
             while (QWidget* Popup = QApplication::activePopupWidget())
                 Popup->close();
         });
+        GiveFileDialogRoom(Dialog);
+    }
 }
 
 void TMainForm::FormDestroy() {

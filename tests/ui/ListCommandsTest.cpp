@@ -5,11 +5,15 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QListView>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QUrl>
 
 #include <dirent.h>
@@ -228,4 +232,36 @@ TEST_F(ListCommandsTest, ARebuildShowsADeletedFileAsUntagged) {
     Click("btnAddFiles");
     EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag);
     EXPECT_EQ(LogLines(), QStringList{"Media file has no tag information"});
+}
+
+TEST_F(ListCommandsTest, BothFileDialogsShowTheirColumnsAndPlacesUncut) {
+    Song("a song with a name.mp3");
+    ::mkdir((Dir / "a folder").c_str(), 0755);
+    // Whether every column but the name, and the side bar, is as wide as
+    // what it shows, so that nothing in them ends in an ellipsis.
+    auto Uncut = [](QFileDialog* Dialog) {
+        auto* Tree = Dialog->findChild<QTreeView*>("treeView");
+        auto* Sidebar = Dialog->findChild<QListView*>("sidebar");
+        auto* Splitter = Dialog->findChild<QSplitter*>("splitter");
+        if (!Tree || !Sidebar || !Splitter || Tree->model()->rowCount(Tree->rootIndex()) == 0)
+            return false;
+        const QAbstractItemView* View = Tree;
+        for (int Column = 1; Column < Tree->header()->count(); ++Column)
+            if (!Tree->header()->isSectionHidden(Column) &&
+                Tree->header()->sectionSize(Column) < View->sizeHintForColumn(Column))
+                return false;
+        return Splitter->sizes().at(0) >= Sidebar->sizeHintForColumn(0) + 2 * Sidebar->frameWidth();
+    };
+    for (const char* Button : {"btnAddFiles", "btnAddFolder"}) {
+        bool Seen = false;
+        WhenModalShown([&](QWidget* Modal) {
+            auto* Dialog = qobject_cast<QFileDialog*>(Modal);
+            ASSERT_NE(Dialog, nullptr);
+            Dialog->setDirectory(QString::fromStdString(Dir.Path()));
+            Seen = QTest::qWaitFor([&] { return Uncut(Dialog); }, 5000);
+            Dialog->reject();
+        });
+        Click(Button);
+        EXPECT_TRUE(Seen) << Button << ": a column or the side bar is cut short";
+    }
 }
