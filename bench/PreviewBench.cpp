@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,11 +77,20 @@ int main(int Argc, char** Argv) {
         },
         7, &PlanSeconds, &BareSeconds);
     const double TagPlanSeconds = Seconds([&] { (void)PlanTags(List, 0); });
+    // The floor under the Autoset plan: it asks for read and write rights
+    // on every file, which no listing can answer.
+    int Writable = 0;
+    const double AccessSeconds = Seconds([&] {
+        for (const std::string& File : Corpus.Files)
+            Writable += ::faccessat(AT_FDCWD, File.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+    });
     std::printf("files: %d in %d folders, %zu with a tag\n", Count, Count / 100, Targets.size());
     std::printf("plan of Rename Files: %.3f s, bare fstatat per target: %.3f s, ratio %.3f "
                 "(median of 7 rounds, limit 1.2)\n",
                 PlanSeconds, BareSeconds, PlanRatio);
-    std::printf("plan of Autoset ID3: %.3f s\n", TagPlanSeconds);
+    std::printf("plan of Autoset ID3: %.3f s, bare faccessat per file: %.3f s (%d writable), "
+                "ratio %.3f\n",
+                TagPlanSeconds, AccessSeconds, Writable, TagPlanSeconds / AccessSeconds);
 
     CreateWindows();
     MainForm->show();

@@ -2,6 +2,7 @@
 
 #include "PathRules.h"
 
+#include <algorithm>
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,17 +39,24 @@ TFolderView::~TFolderView() {
 bool TFolderView::MayWrite(const std::string& Path) {
     // A tag is saved through a descriptor open for reading and writing.
     constexpr int Rights = R_OK | W_OK;
-    std::string Folder = FolderPart(Path);
-    if (FOpenFd < 0 || Folder != FOpenSpelling) {
-        if (FOpenFd >= 0)
-            ::close(FOpenFd);
-        FOpenSpelling = std::move(Folder);
-        FOpenFd = ::open(FOpenSpelling.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // Files of a folder usually come together: the folder stays open and
+    // each name is asked within it, with neither copied.
+    const auto Sep = LastPathSeparator(Path);
+    const bool SameFolder = FOpenFd >= 0 && Sep != std::string::npos && Sep > 0 &&
+                            std::string_view(Path).substr(0, Sep) == FOpenSpelling;
+    if (!SameFolder) {
+        std::string Folder = FolderPart(Path);
+        if (FOpenFd < 0 || Folder != FOpenSpelling) {
+            if (FOpenFd >= 0)
+                ::close(FOpenFd);
+            FOpenSpelling = std::move(Folder);
+            FOpenFd = ::open(FOpenSpelling.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
     }
     if (FOpenFd < 0)
         return ::faccessat(AT_FDCWD, Path.c_str(), Rights, AT_EACCESS) == 0;
-    const std::string Name(ExtractFileName(Path));
-    return ::faccessat(FOpenFd, Name.c_str(), Rights, AT_EACCESS) == 0;
+    const char* Name = Path.c_str() + (Sep == std::string::npos ? 0 : Sep + 1);
+    return ::faccessat(FOpenFd, Name, Rights, AT_EACCESS) == 0;
 }
 
 std::string TFolderView::TFolder::Key(std::string_view Name) const {
@@ -101,37 +109,28 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder) {
     std::vector<std::pair<std::string, std::uint64_t>> Entries;
     while (const dirent* Entry = ::readdir(Listing))
         Entries.emplace_back(Entry->d_name, Entry->d_ino);
-    // Does the folder ignore letter case? Two names that differ only in case
-    // say it does not. Otherwise ask for one name with its letters flipped:
-    // only a folder that ignores case finds the same file under it.
-    std::unordered_map<std::string, std::size_t> Exact;
-    for (std::size_t I = 0; I < Entries.size(); ++I)
-        Exact.emplace(Entries[I].first, I);
-    const std::string* Probe = nullptr;
-    bool BothCases = false;
-    for (const auto& Entry : Entries) {
-        const std::string Flipped = FlipCase(Entry.first);
-        if (Flipped == Entry.first)
-            continue;
-        if (Exact.count(Flipped)) {
-            BothCases = true;
-            break;
-        }
-        if (!Probe)
-            Probe = &Entry.first;
-    }
-    if (!BothCases && Probe) {
+    // Does the folder ignore letter case? Ask for one name with its letters
+    // flipped: only a folder that ignores case finds the same file under it,
+    // unless the flipped name is listed too, as another link to that file.
+    const auto Probe = std::find_if(Entries.begin(), Entries.end(), [](const auto& Entry) {
+        return FlipCase(Entry.first) != Entry.first;
+    });
+    if (Probe != Entries.end()) {
+        const std::string Flipped = FlipCase(Probe->first);
         struct stat Own, Other;
         const int Fd = ::dirfd(Listing);
         F.IgnoresCase =
-            ::fstatat(Fd, Probe->c_str(), &Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstatat(Fd, FlipCase(*Probe).c_str(), &Other, AT_SYMLINK_NOFOLLOW) == 0 &&
-            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino;
+            ::fstatat(Fd, Probe->first.c_str(), &Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(Fd, Flipped.c_str(), &Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
+            std::none_of(Entries.begin(), Entries.end(),
+                         [&](const auto& Entry) { return Entry.first == Flipped; });
     }
     ::closedir(Listing);
+    F.Names.reserve(Entries.size());
     for (auto& [Name, Inode] : Entries)
         if (Name != "." && Name != "..")
-            F.Names.emplace(F.Key(Name), TName{Inode, false});
+            F.Names.emplace(F.IgnoresCase ? FoldCase(Name) : std::move(Name), TName{Inode, false});
     F.Listed = true;
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.

@@ -286,3 +286,22 @@ TEST(BatchPlanProperties, AutosetDoesExactlyWhatItsPlanSays) {
         ASSERT_EQ(ReadTree(Planned.Dir.Path()), ReadTree(OneByOne.Dir.Path())) << Describe(C);
     }
 }
+
+// A folder that keeps letter case can hold two links of one file whose
+// names differ only in case; that must not make it look like a folder that
+// ignores case, where "X.mp3" would be taken by "x.mp3".
+TEST(BatchPlanProperties, CaseVariantLinksDoNotMakeAFolderSeemToIgnoreCase) {
+    TTempDir Dir;
+    WriteBytes(Dir / "x.mp3", Audio);
+    ASSERT_EQ(::link((Dir / "x.mp3").c_str(), (Dir / "X.MP3").c_str()), 0);
+    WriteBytes(Dir / "b.mp3", Audio + TagBytes("X", "", ""));
+    TMediaInfoList List;
+    List.AddFiles({Dir / "b.mp3"});
+    const TRenamePlan Plan = PlanRenames(List, 2);
+    ASSERT_EQ(Plan.size(), 1u);
+    EXPECT_EQ(Plan[0].Action, TRenameAction::Rename) << "reason " << static_cast<int>(Plan[0].Reason);
+    EXPECT_EQ(Plan[0].NewPath, Dir / "X.mp3");
+    TBatchJournal Journal;
+    EXPECT_EQ(ApplyRenamePlan(List, Plan, Journal, [] {}).Renamed, 1);
+    EXPECT_TRUE(FileExists(Dir / "X.mp3"));
+}
