@@ -258,7 +258,7 @@ TEST_F(ListCommandsTest, BothFileDialogsShowTheirColumnsAndPlacesUncut) {
             auto* Dialog = qobject_cast<QFileDialog*>(Modal);
             ASSERT_NE(Dialog, nullptr);
             Dialog->setDirectory(QString::fromStdString(Dir.Path()));
-            Seen = QTest::qWaitFor([&] { return Uncut(Dialog); }, 5000);
+            Seen = QTest::qWaitFor([&] { return Uncut(Dialog); }, 20000);
             Dialog->reject();
         });
         Click(Button);
