@@ -29,6 +29,18 @@ std::string FlipCase(std::string_view Name) {
     return Flipped;
 }
 
+// Whether Path names a file directly in the folder spelled Folder: files of
+// a folder usually come together, and the last folder is found again
+// without making its spelling anew.
+bool DirectlyIn(std::string_view Path, std::string_view::size_type Sep, std::string_view Folder) {
+    return Sep != std::string_view::npos && Sep > 0 && Path.substr(0, Sep) == Folder;
+}
+
+bool HasAsciiLetter(std::string_view Name) {
+    return std::any_of(Name.begin(), Name.end(),
+                       [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); });
+}
+
 } // namespace
 
 TFolderView::~TFolderView() {
@@ -39,12 +51,10 @@ TFolderView::~TFolderView() {
 bool TFolderView::MayWrite(const std::string& Path) {
     // A tag is saved through a descriptor open for reading and writing.
     constexpr int Rights = R_OK | W_OK;
-    // Files of a folder usually come together: the folder stays open and
-    // each name is asked within it, with neither copied.
+    // The folder stays open and each name is asked within it, with neither
+    // copied.
     const auto Sep = LastPathSeparator(Path);
-    const bool SameFolder = FOpenFd >= 0 && Sep != std::string::npos && Sep > 0 &&
-                            std::string_view(Path).substr(0, Sep) == FOpenSpelling;
-    if (!SameFolder) {
+    if (FOpenFd < 0 || !DirectlyIn(Path, Sep, FOpenSpelling)) {
         std::string Folder = FolderPart(Path);
         if (FOpenFd < 0 || Folder != FOpenSpelling) {
             if (FOpenFd >= 0)
@@ -77,8 +87,7 @@ void TFolderView::TFolder::Move(std::string_view From, std::string_view To) {
 
 TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
     const auto Sep = LastPathSeparator(Path);
-    if (!FFolders.empty() && Sep != std::string::npos && Sep > 0 &&
-        std::string_view(Path).substr(0, Sep) == FLastSpelling)
+    if (!FFolders.empty() && DirectlyIn(Path, Sep, FLastSpelling))
         return FFolders[FLast];
     const std::string Folder = FolderPart(Path);
     FLastSpelling = Folder;
@@ -112,9 +121,8 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder) {
     // Does the folder ignore letter case? Ask for one name with its letters
     // flipped: only a folder that ignores case finds the same file under it,
     // unless the flipped name is listed too, as another link to that file.
-    const auto Probe = std::find_if(Entries.begin(), Entries.end(), [](const auto& Entry) {
-        return FlipCase(Entry.first) != Entry.first;
-    });
+    const auto Probe = std::find_if(Entries.begin(), Entries.end(),
+                                    [](const auto& Entry) { return HasAsciiLetter(Entry.first); });
     if (Probe != Entries.end()) {
         const std::string Flipped = FlipCase(Probe->first);
         struct stat Own, Other;

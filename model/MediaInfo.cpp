@@ -57,8 +57,8 @@ std::string_view TMediaInfo::DisplayName() const {
     return std::string_view(FFileName).substr(FDisplayNameStart);
 }
 
-bool TMediaInfo::ReadsTag() const {
-    return HasExtension(FFileName, ".mp3");
+bool TMediaInfo::ReadsTagAt(std::string_view Path) {
+    return HasExtension(Path, ".mp3");
 }
 
 void TMediaInfo::LoadInfo() {

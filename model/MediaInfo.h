@@ -27,7 +27,9 @@ public:
     // Reloads from the file as it is now.
     void Refresh();
     // Whether loading reads the file at all (".wma" files are never read).
-    bool ReadsTag() const;
+    bool ReadsTag() const { return ReadsTagAt(FFileName); }
+    // The same, for an entry that Path would make.
+    static bool ReadsTagAt(std::string_view Path);
     // Loads the entry for Path as SetFileName would, with the record already
     // read from the file by a batch of reads (ignored when ReadsTag() is false).
     void LoadWithTag(const std::string& Path, const TID3v1Tag& Read);

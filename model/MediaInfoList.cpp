@@ -21,7 +21,7 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
                  const std::function<void(std::size_t, const TID3v1Tag&)>& Load) {
     std::vector<std::size_t> Reads;
     for (std::size_t I = 0; I < Count; ++I)
-        if (HasExtension(PathOf(I), ".mp3"))
+        if (TMediaInfo::ReadsTagAt(PathOf(I)))
             Reads.push_back(I);
     std::size_t Next = 0; // the first entry not loaded yet
     const TID3v1Tag Unread = EmptyID3v1Tag();

@@ -61,7 +61,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TDiskCheck Check, TFolder
         Step.Emptied |= tfAlbum;
     Step.Fits = true;
     Step.Placing = IsID3v1Tag(Entry.Tag())                 ? TTagPlacing::Overwrite
-                   : HasExtension(Entry.FileName(), ".mp3") ? TTagPlacing::Append
+                   : Entry.ReadsTag()                       ? TTagPlacing::Append
                                                             : TTagPlacing::AsTheFileEnds;
     Step.Action = TTagAction::Write;
     if (Check == TDiskCheck::Skip)

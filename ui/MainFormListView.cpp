@@ -91,7 +91,7 @@ void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& 
     const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
     const QString Name = NameToDisplay(Entry->DisplayName());
     if (FPreview.Active()) {
-        DrawPreviewRow(Canvas, Index, Rect, Name, Selected);
+        DrawPreviewRow(Canvas, Index, Rect, Baseline, Name, Selected);
         return;
     }
     const QIcon* Picture = &FIconNoTag;
@@ -103,8 +103,8 @@ void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& 
     Picture->paint(Canvas, QRect(1, Rect.top(), 16, 16));
 }
 
-void TMainForm::DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, const QString& Name,
-                               bool Selected) {
+void TMainForm::DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, int Baseline,
+                               const QString& Name, bool Selected) {
     // The picture's shape tells the verdict; the colour only repeats it.
     const QIcon* Picture = &FIconUnchanged;
     QColor Outcome(96, 96, 96);
@@ -120,7 +120,6 @@ void TMainForm::DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, c
     case TVerdict::Unchanged:
         break;
     }
-    const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
     const QString Lead = Name + QString::fromUtf8(" \u2192 ");
     Canvas->drawText(QPoint(TMediaListDelegate::TextLeft, Baseline), Lead);
     if (!Selected)

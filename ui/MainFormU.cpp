@@ -154,16 +154,18 @@ void TMainForm::FormDestroy() {
     FMediaList.reset();
 }
 
+void TMainForm::RunCommand(const std::function<void()>& Command) {
+    if (TBusyCommand::InBreath())
+        return;
+    RunGuarded(this, [&] {
+        const TBusyCommand Busy;
+        Command();
+    });
+    CloseIfAsked();
+}
+
 std::function<void()> TMainForm::Guarded(void (TMainForm::*Handler)()) {
-    return [this, Handler] {
-        if (TBusyCommand::InBreath())
-            return;
-        RunGuarded(this, [&] {
-            const TBusyCommand Busy;
-            (this->*Handler)();
-        });
-        CloseIfAsked();
-    };
+    return [this, Handler] { RunCommand([this, Handler] { (this->*Handler)(); }); };
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
@@ -201,8 +203,8 @@ void TMainForm::ConnectHandlers() {
     for (QRadioButton* Option : {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
                                  ui->rbRenameOption3, ui->rbRenameOption4})
         connect(Option, &QRadioButton::toggled, this, [this](bool Checked) {
-            if (Checked && !TBusyCommand::InBreath())
-                RunGuarded(this, [this] { UpdatePreview(); });
+            if (Checked)
+                RunCommand([this] { UpdatePreview(); });
         });
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);
@@ -269,11 +271,5 @@ void TMainForm::dropEvent(QDropEvent* Event) {
 }
 
 void TMainForm::DropFiles(const QStringList& FileNames) {
-    if (TBusyCommand::InBreath())
-        return;
-    RunGuarded(this, [&] {
-        const TBusyCommand Busy;
-        FormDropFiles(this, FileNames);
-    });
-    CloseIfAsked();
+    RunCommand([&] { FormDropFiles(this, FileNames); });
 }

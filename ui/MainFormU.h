@@ -73,7 +73,11 @@ private:
     void FormCreate();
     void FormDestroy();
     void ConnectHandlers();
-    // Handler wrapped so that an error escaping it is reported, for a connect().
+    // Runs one command of the window: never inside another command's breath,
+    // busy while it runs, an escaping error reported, and a close asked for
+    // meanwhile carried out once it is done.
+    void RunCommand(const std::function<void()>& Command);
+    // Handler wrapped by RunCommand, for a connect().
     std::function<void()> Guarded(void (TMainForm::*Handler)());
     void CloseIfAsked();
     void CreateShortcuts();
@@ -91,8 +95,8 @@ private:
     int SelectedRow() const;
     int RenameOptionIndex() const;
     int RenameMethodIndex() const;
-    void DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, const QString& Name,
-                        bool Selected);
+    void DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, int Baseline,
+                        const QString& Name, bool Selected);
     void SetLogText(std::string_view Text);
     void AddLogLine(const QString& Line);
     void AnnounceLog();
