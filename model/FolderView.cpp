@@ -1,12 +1,16 @@
 #include "FolderView.h"
 
+#include "FileSystemKind.h"
 #include "PathRules.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +49,7 @@ bool HasAsciiLetter(std::string_view Name) {
 
 TFolderView::~TFolderView() {
     if (FOpenFd >= 0)
-        ::close(FOpenFd);
+        Door::Close(FOpenFd);
 }
 
 bool TFolderView::MayWrite(const std::string& Path) {
@@ -58,15 +62,15 @@ bool TFolderView::MayWrite(const std::string& Path) {
         std::string Folder = FolderPart(Path);
         if (FOpenFd < 0 || Folder != FOpenSpelling) {
             if (FOpenFd >= 0)
-                ::close(FOpenFd);
+                Door::Close(FOpenFd);
             FOpenSpelling = std::move(Folder);
-            FOpenFd = ::open(FOpenSpelling.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            FOpenFd = Door::Open(FOpenSpelling.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
     }
     if (FOpenFd < 0)
-        return ::faccessat(AT_FDCWD, Path.c_str(), Rights, AT_EACCESS) == 0;
+        return Door::AccessAt(AT_FDCWD, Path.c_str(), Rights, AT_EACCESS) == 0;
     const char* Name = Path.c_str() + (Sep == std::string::npos ? 0 : Sep + 1);
-    return ::faccessat(FOpenFd, Name, Rights, AT_EACCESS) == 0;
+    return Door::AccessAt(FOpenFd, Name, Rights, AT_EACCESS) == 0;
 }
 
 std::string TFolderView::TFolder::Key(std::string_view Name) const {
@@ -96,55 +100,116 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         return FFolders[FLast = Known->second];
     struct stat Info;
     std::string Identity = Folder; // unknown folders stay apart by spelling
-    if (::stat(Folder.c_str(), &Info) == 0)
+    if (Door::StatAt(AT_FDCWD, Folder.c_str(), Info, 0) == 0)
         Identity = std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino);
     const auto Same = FByIdentity.find(Identity);
     if (Same != FByIdentity.end()) {
         FBySpelling.emplace(Folder, Same->second);
         return FFolders[FLast = Same->second];
     }
-    Load(Folder).Device = Identity == Folder ? 0 : Info.st_dev;
+    Load(Folder, Identity == Folder ? 0 : TFileIdentity::Of(Info).Device);
     FLast = FFolders.size() - 1;
     FByIdentity.emplace(Identity, FLast);
     FBySpelling.emplace(Folder, FLast);
     return FFolders.back();
 }
 
-TFolderView::TFolder& TFolderView::Load(const std::string& Folder) {
+TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t Device) {
     TFolder& F = FFolders.emplace_back();
-    DIR* Listing = ::opendir(Folder.c_str());
+    F.Device = Device;
+    DIR* Listing = Door::OpenDir(Folder.c_str());
     if (!Listing)
         return F;
-    std::vector<std::pair<std::string, std::uint64_t>> Entries;
-    while (const dirent* Entry = ::readdir(Listing))
-        Entries.emplace_back(Entry->d_name, Entry->d_ino);
-    // Does the folder ignore letter case? Ask for one name with its letters
-    // flipped: only a folder that ignores case finds the same file under it,
-    // unless the flipped name is listed too, as another link to that file.
-    const auto Probe = std::find_if(Entries.begin(), Entries.end(),
-                                    [](const auto& Entry) { return HasAsciiLetter(Entry.first); });
-    if (Probe != Entries.end()) {
-        const std::string Flipped = FlipCase(Probe->first);
-        struct stat Own, Other;
-        const int Fd = ::dirfd(Listing);
-        F.IgnoresCase =
-            ::fstatat(Fd, Probe->first.c_str(), &Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstatat(Fd, Flipped.c_str(), &Other, AT_SYMLINK_NOFOLLOW) == 0 &&
-            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
-            std::none_of(Entries.begin(), Entries.end(),
-                         [&](const auto& Entry) { return Entry.first == Flipped; });
+    struct TListed {
+        std::string Name;
+        std::uint64_t Inode;
+        unsigned char Type;
+    };
+    std::vector<TListed> Entries;
+    for (;;) {
+        errno = 0;
+        const dirent* Entry = Door::ReadDir(Listing);
+        if (!Entry)
+            break;
+        Entries.push_back({Entry->d_name, Entry->d_ino, Entry->d_type});
     }
-    ::closedir(Listing);
+    // A listing cut short by an error knows nothing for sure.
+    if (errno != 0) {
+        Door::CloseDir(Listing);
+        return F;
+    }
+    const int Fd = ::dirfd(Listing);
+    F.Rules = Device != 0 ? NameRulesOf(Folder, Device) : TNameRules::Posix;
+    // Some user-space file systems number a listing's entries otherwise
+    // than the files: ask one.
+    const auto Sample = std::find_if(Entries.begin(), Entries.end(), [](const TListed& Entry) {
+        return Entry.Name != "." && Entry.Name != "..";
+    });
+    struct stat Own;
+    F.InodesTrusted = Sample != Entries.end() &&
+                      Door::StatAt(Fd, Sample->Name.c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      Own.st_ino == Sample->Inode;
+    if (F.Rules == TNameRules::CaseInsensitive) {
+        // Decided by the file system's family, not by inode numbers, which
+        // some drivers give each spelling of a name anew.
+        F.IgnoresCase = true;
+    } else {
+        // Does the folder ignore letter case? Ask for one name with its
+        // letters flipped: only a folder that ignores case finds the same
+        // file under it, unless the flipped name is listed too, as another
+        // link to that file.
+        const auto Probe = std::find_if(Entries.begin(), Entries.end(),
+                                        [](const TListed& Entry) { return HasAsciiLetter(Entry.Name); });
+        if (Probe != Entries.end()) {
+            const std::string Flipped = FlipCase(Probe->Name);
+            struct stat Other;
+            F.IgnoresCase =
+                Door::StatAt(Fd, Probe->Name.c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
+                std::none_of(Entries.begin(), Entries.end(),
+                             [&](const TListed& Entry) { return Entry.Name == Flipped; });
+        }
+    }
+    Door::CloseDir(Listing);
     F.Names.reserve(Entries.size());
-    for (auto& [Name, Inode] : Entries)
-        if (Name != "." && Name != "..")
-            F.Names.emplace(F.IgnoresCase ? FoldCase(Name) : std::move(Name), TName{Inode, false});
+    for (TListed& Entry : Entries)
+        if (Entry.Name != "." && Entry.Name != "..")
+            F.Names.emplace(F.IgnoresCase ? FoldCase(Entry.Name) : std::move(Entry.Name),
+                            TName{Entry.Inode, Entry.Type, false});
     F.Listed = true;
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.
-    F.Writable = ::faccessat(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    const long Max = ::pathconf(Folder.c_str(), _PC_NAME_MAX);
+    F.Writable = Door::AccessAt(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const long Max = Door::NameMax(Folder.c_str());
     if (Max > 0)
         F.NameMax = static_cast<std::size_t>(Max);
     return F;
+}
+
+bool TFolderView::TakeRoom(const std::string& Path, std::int64_t Size, std::int64_t Bytes) {
+    const TFolder& Folder = FolderOf(Path);
+    if (Folder.Device == 0)
+        return true; // nothing known: the write decides
+    auto [It, New] = FRoom.try_emplace(Folder.Device);
+    TRoom& Room = It->second;
+    if (New) {
+        struct statvfs Info;
+        if (Door::StatVfs(FolderPart(Path).c_str(), Info) != 0 || Info.f_frsize == 0) {
+            Room.Free = INT64_MAX;
+        } else {
+            // Root may use the blocks a file system keeps back for it.
+            const auto Blocks = ::geteuid() == 0 ? Info.f_bfree : Info.f_bavail;
+            Room.Free = static_cast<std::int64_t>(Blocks * Info.f_frsize);
+            Room.BlockSize = static_cast<std::int64_t>(Info.f_frsize);
+        }
+    }
+    // A file takes whole blocks: the bytes fit in its last one, or need a
+    // block more.
+    const auto BlocksFor = [&Room](std::int64_t N) { return (N + Room.BlockSize - 1) / Room.BlockSize; };
+    const std::int64_t Needed = (BlocksFor(Size + Bytes) - BlocksFor(Size)) * Room.BlockSize;
+    if (Needed > Room.Free)
+        return false;
+    Room.Free -= Needed;
+    return true;
 }

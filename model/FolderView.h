@@ -5,6 +5,8 @@
 // name freed or taken by an earlier file of the batch counts for a later
 // one. Nothing here changes the disk.
 
+#include "FileAccess.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,16 +17,22 @@ class TFolderView {
 public:
     struct TName {
         std::uint64_t Inode = 0;
-        bool FromBatch = false; // put there by a planned rename
+        unsigned char Type = DT_UNKNOWN; // as the listing gives it
+        bool FromBatch = false;          // put there by a planned rename
     };
 
-    // A folder as the plan sees it, read once: one listing, two stats (does
-    // the folder ignore letter case?), one access check and one name-length
+    // A folder as the plan sees it, read once: one listing, a few stats
+    // (does the folder ignore letter case? can its inode numbers be
+    // trusted?), its file system, one access check and one name-length
     // query, whatever the number of its files.
     struct TFolder {
         bool Listed = false; // false: nothing is known, the rename call decides
         std::uint64_t Device = 0;
         bool IgnoresCase = false;
+        // The listing's inode numbers are the files' own (user-space file
+        // systems may number them otherwise).
+        bool InodesTrusted = false;
+        TNameRules Rules = TNameRules::Posix;
         bool Writable = true;
         std::size_t NameMax = 255;
         // By Key(); looked up by views, without a string made for each.
@@ -49,15 +57,21 @@ public:
 
     // Whether the file Path may be opened for reading and writing by this
     // process (as its owner, its mode and an immutable flag say), asked
-    // within its folder.
+    // within its folder; errno tells why not.
     bool MayWrite(const std::string& Path);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
     // folder ("/a/b" and "/a//b", a link to it) are the same folder.
     TFolder& FolderOf(const std::string& Path);
 
+    // Takes room for Bytes more at the end of a file of Size bytes in the
+    // folder that holds Path, from the free space of its file system as
+    // far as this batch has used it; false when the disk does not have the
+    // block that needs.
+    bool TakeRoom(const std::string& Path, std::int64_t Size, std::int64_t Bytes);
+
 private:
-    TFolder& Load(const std::string& Folder);
+    TFolder& Load(const std::string& Folder, std::uint64_t Device);
 
     // Files of a folder usually come together in a list: the last folder
     // asked for is found again without a lookup.
@@ -70,4 +84,9 @@ private:
     std::unordered_map<std::string, std::size_t> FBySpelling;
     std::vector<TFolder> FFolders;
     std::unordered_map<std::string, std::size_t> FByIdentity; // "dev:ino"
+    struct TRoom {
+        std::int64_t Free = 0;
+        std::int64_t BlockSize = 4096;
+    };
+    std::unordered_map<std::uint64_t, TRoom> FRoom; // by device
 };

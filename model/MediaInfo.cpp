@@ -1,7 +1,10 @@
 #include "MediaInfo.h"
 
+#include "FileAccess.h"
 #include "PathRules.h"
 #include "TagFile.h"
+
+#include <cerrno>
 
 namespace {
 
@@ -62,21 +65,28 @@ bool TMediaInfo::ReadsTagAt(std::string_view Path) {
 }
 
 void TMediaInfo::LoadInfo() {
-    TID3v1Tag Read = EmptyID3v1Tag();
-    if (ReadsTag())
-        ReadID3v1Tag(FFileName, Read);
-    Judge(Read);
+    Judge(ReadsTag() ? ReadTagAndIdentity(FFileName) : LookAt(FFileName));
 }
 
-void TMediaInfo::LoadWithTag(const std::string& Path, const TID3v1Tag& Read) {
+void TMediaInfo::LoadWithTag(const std::string& Path, const TTagRead& Read) {
     FFileName = Path;
-    Judge(ReadsTag() ? Read : EmptyID3v1Tag());
+    Judge(ReadsTag() ? Read : LookAt(Path));
 }
 
-void TMediaInfo::Judge(const TID3v1Tag& Read) {
+TTagRead TMediaInfo::LookAt(const std::string& Path) {
+    TTagRead Look;
+    Look.Identity = IdentityAt(Path);
+    if (!Look.Identity.Known())
+        Look.Error = errno;
+    return Look;
+}
+
+void TMediaInfo::Judge(const TTagRead& Read) {
     const std::string_view Name = ExtractFileName(FFileName);
     FDisplayNameStart = static_cast<std::uint32_t>(FFileName.size() - Name.size());
-    FTag = Read;
+    FTag = Read.Tag;
+    FIdentity = Read.Identity;
+    FReadError = Read.Error;
     const TTagVerdict Verdict = JudgeTag(FTag);
     FStatus = Verdict.Status;
     FStatusText = Verdict.Text;

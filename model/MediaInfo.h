@@ -3,7 +3,7 @@
 // One listed file: its path, the name shown for it, a copy of its ID3v1
 // record and the verdict on that record.
 
-#include "ID3v1Tag.h"
+#include "TagFile.h"
 
 #include <cstdint>
 #include <string>
@@ -30,9 +30,10 @@ public:
     bool ReadsTag() const { return ReadsTagAt(FFileName); }
     // The same, for an entry that Path would make.
     static bool ReadsTagAt(std::string_view Path);
-    // Loads the entry for Path as SetFileName would, with the record already
-    // read from the file by a batch of reads (ignored when ReadsTag() is false).
-    void LoadWithTag(const std::string& Path, const TID3v1Tag& Read);
+    // Loads the entry for Path as SetFileName would, with what a batch of
+    // reads found (the record is ignored when ReadsTag() is false; the
+    // identity of such a file comes from a look at it, not a read).
+    void LoadWithTag(const std::string& Path, const TTagRead& Read);
 
     const std::string& FileName() const { return FFileName; }
     // Both views stay valid while the entry lives and its path is unchanged.
@@ -40,10 +41,17 @@ public:
     TMediaStatus Status() const { return FStatus; }
     std::string_view StatusText() const { return FStatusText; }
     const TID3v1Tag& Tag() const { return FTag; }
+    // The file as it was when the record was read (for a ".wma", when it
+    // was listed): a change is made only while it is still that file.
+    const TFileIdentity& Identity() const { return FIdentity; }
+    // Why the file could not be read (errno), 0 when it was read or looked at.
+    int ReadError() const { return FReadError; }
 
 private:
     void LoadInfo();
-    void Judge(const TID3v1Tag& Read);
+    // What a look at a file whose contents are never read finds.
+    static TTagRead LookAt(const std::string& Path);
+    void Judge(const TTagRead& Read);
 
     // Entries are held by the hundred thousand: the display name is kept as
     // where it starts inside the path, not as a second string.
@@ -51,5 +59,7 @@ private:
     std::uint32_t FDisplayNameStart = 0;
     TMediaStatus FStatus = msComplete;
     std::string_view FStatusText;
+    int FReadError = 0;
     TID3v1Tag FTag = EmptyID3v1Tag();
+    TFileIdentity FIdentity;
 };

@@ -18,16 +18,16 @@ namespace {
 // (not ".wma" files, which are never read) many at a time. PathOf(I) is
 // entry I's path; Load(I, Path, Tag) loads it.
 void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
-                 const std::function<void(std::size_t, const TID3v1Tag&)>& Load) {
+                 const std::function<void(std::size_t, const TTagRead&)>& Load) {
     std::vector<std::size_t> Reads;
     for (std::size_t I = 0; I < Count; ++I)
         if (TMediaInfo::ReadsTagAt(PathOf(I)))
             Reads.push_back(I);
     std::size_t Next = 0; // the first entry not loaded yet
-    const TID3v1Tag Unread = EmptyID3v1Tag();
+    const TTagRead Unread;
     ReadID3v1Tags(
         Reads.size(), [&](std::size_t R) -> const std::string& { return PathOf(Reads[R]); },
-        [&](std::size_t R, const TID3v1Tag& Read) {
+        [&](std::size_t R, const TTagRead& Read) {
             for (; Next < Reads[R]; ++Next)
                 Load(Next, Unread);
             Load(Next++, Read);
@@ -46,7 +46,7 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
     const auto Total = static_cast<std::int32_t>(Supported.size());
     LoadInOrder(
         Supported.size(), [&](std::size_t I) -> const std::string& { return *Supported[I]; },
-        [&](std::size_t I, const TID3v1Tag& Read) {
+        [&](std::size_t I, const TTagRead& Read) {
             auto Item = std::make_unique<TMediaInfo>();
             Item->LoadWithTag(*Supported[I], Read);
             Add(std::move(Item));
@@ -62,7 +62,7 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
         [this](std::size_t I) -> const std::string& {
             return GetItem(static_cast<std::int32_t>(I))->FileName();
         },
-        [&](std::size_t I, const TID3v1Tag& Read) {
+        [&](std::size_t I, const TTagRead& Read) {
             TMediaInfo* Item = GetItem(static_cast<std::int32_t>(I));
             Item->LoadWithTag(Item->FileName(), Read);
             if (Progress)

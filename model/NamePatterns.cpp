@@ -57,7 +57,33 @@ std::string_view DirectoryOf(std::string_view Path) {
 
 } // namespace
 
-std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern) {
+void MakeNameSafe(std::string& Name, TNameRules Rules) {
+    std::string Safe;
+    Safe.reserve(Name.size());
+    for (std::size_t I = 0; I < Name.size();) {
+        const std::size_t Length = std::max<std::size_t>(Utf8SequenceLength(Name, I), 1);
+        const std::string_view Char(Name.data() + I, Length);
+        I += Length;
+        const auto Lead = static_cast<unsigned char>(Char[0]);
+        const auto Second = Length > 1 ? static_cast<unsigned char>(Char[1]) : 0;
+        const auto Third = Length > 2 ? static_cast<unsigned char>(Char[2]) : 0;
+        const bool Control = Lead < 0x20 || Lead == 0x7F || (Lead == 0xC2 && Second < 0xA0);
+        // U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069.
+        const bool Direction =
+            Lead == 0xE2 && ((Second == 0x80 && (Third == 0x8E || Third == 0x8F ||
+                                                 (Third >= 0xAA && Third <= 0xAE))) ||
+                             (Second == 0x81 && Third >= 0xA6 && Third <= 0xA9));
+        const bool Separator = Char == "/" || Char == "\\";
+        const bool Refused = Rules == TNameRules::CaseInsensitive && Length == 1 &&
+                             std::string_view("<>:\"|?*").find(Char[0]) != std::string_view::npos;
+        Safe += Control || Direction || Separator || Refused ? std::string_view("_") : Char;
+    }
+    if (!Safe.empty() && Safe.front() == '.')
+        Safe.front() = '_';
+    Name = std::move(Safe);
+}
+
+std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern, TNameRules Rules) {
     const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
     std::string Name;
     for (std::size_t I = 0; I < Fields.size(); ++I) {
@@ -67,8 +93,7 @@ std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern) {
         // invalid, so the name gets the characters in UTF-8.
         Name += AsUtf8(FieldText(Tag, Fields[I]));
     }
-    std::replace_if(
-        Name.begin(), Name.end(), [](char C) { return C == '/' || C == '\\'; }, '_');
+    MakeNameSafe(Name, Rules);
     return Name;
 }
 

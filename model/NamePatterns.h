@@ -3,6 +3,7 @@
 // The five name patterns, read in both directions: a file name built from a
 // tag, and a tag filled from a file name.
 
+#include "FileAccess.h"
 #include "ID3v1Tag.h"
 
 #include <string>
@@ -20,9 +21,18 @@ struct TNamePattern {
 const std::vector<TNamePattern>& NamePatterns();
 
 // The fields of Tag joined by "-" as pattern Pattern orders them, in UTF-8
-// (a field that is not UTF-8 is read as Latin-1). A "/" or "\" inside a
-// field becomes "_", so no tag can send a file to another folder.
-std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern);
+// (a field that is not UTF-8 is read as Latin-1), made safe as SafeName
+// says for a folder of those Rules.
+std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern,
+                          TNameRules Rules = TNameRules::Posix);
+
+// A name built from tags as every disk takes it and no file manager hides
+// or garbles it: a "/" or "\" becomes "_" (no tag can send a file to
+// another folder), and so does every control character, direction mark,
+// embedding, override or isolate, and a "." at the start (a hidden file);
+// under CaseInsensitive rules (FAT, exFAT, NTFS, SMB) also each of
+// < > : " | ? *, which those refuse. Nothing else changes. Name is UTF-8.
+void MakeNameSafe(std::string& Name, TNameRules Rules);
 
 // True when every field the pattern names is empty: the name would be
 // ".mp3" (hidden here) or "-.mp3", so such a file is not renamed.

@@ -1,45 +1,74 @@
 #include "RenamePlan.h"
 
+#include "BatchChunks.h"
 #include "BatchJournal.h"
-#include "FileAccess.h"
 #include "FolderView.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 namespace {
 
+bool IsFileType(unsigned char Type) {
+    // A link or an entry of unknown type may still be a regular file: the
+    // rename's own check decides.
+    return Type == DT_REG || Type == DT_LNK || Type == DT_UNKNOWN;
+}
 
 TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) {
     using enum TRenameAction;
     using enum TRenameReason;
-    if (Entry.Status() == msNoTag)
-        return {Fail, NoTag, {}};
-    if (NamesNothing(Entry.Tag(), Pattern))
-        return {Fail, EmptyName, {}};
-    TRenameStep Step{Rename, None,
-                     BuildRenamedPath(Entry.FileName(), BuildBaseName(Entry.Tag(), Pattern))};
-    if (Step.NewPath == Entry.FileName()) {
-        Step.Action = AlreadyNamed;
+    if (Entry.Status() == msNoTag) {
+        TRenameStep Step;
+        Step.Reason = NoTag;
+        if (Entry.ReadError() != 0 && Entry.ReadError() != EINVAL) {
+            Step.Reason = Unreadable;
+            Step.Error = Entry.ReadError();
+        }
         return Step;
     }
+    if (NamesNothing(Entry.Tag(), Pattern)) {
+        TRenameStep Step;
+        Step.Reason = EmptyName;
+        return Step;
+    }
+    TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
+    TRenameStep Step;
+    Step.Action = Rename;
+    Step.Rules = Folder.Rules;
+    Step.NewPath = BuildRenamedPath(Entry.FileName(),
+                                    BuildBaseName(Entry.Tag(), Pattern, Folder.Rules));
     auto Refuse = [&Step](TRenameReason Why) {
         Step.Action = Fail;
         Step.Reason = Why;
         return Step;
     };
-    TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
     const std::string_view OldName = ExtractFileName(Entry.FileName());
     const std::string_view NewName = ExtractFileName(Step.NewPath);
+    if (Folder.Listed) {
+        const TFolderView::TName* Old = Folder.Find(OldName);
+        if (!Old)
+            return Refuse(Vanished);
+        // The listing tells for nothing what each name is now: what is no
+        // longer a file, or no longer the file that was read, is not
+        // renamed, nor counted as named so.
+        if (!IsFileType(Old->Type))
+            return Refuse(NotRegular);
+        if (Old->Type == DT_REG && Folder.InodesTrusted && Old->Inode != Entry.Identity().Inode)
+            return Refuse(Changed);
+    }
+    if (Step.NewPath == Entry.FileName()) {
+        Step.Action = AlreadyNamed;
+        return Step;
+    }
     if (NewName.size() > Folder.NameMax || Step.NewPath.size() >= PATH_MAX)
         return Refuse(TooLong);
     if (!Folder.Listed)
         return Step; // nothing known: the rename call decides
-    if (!Folder.Find(OldName))
-        return Refuse(Vanished);
-    // Per file the plan asks nothing: an immutable or append-only file,
+    // Per file the plan asks nothing more: an immutable or append-only file,
     // which only root can make, is found out by the rename call.
     if (!Folder.Writable)
         return Refuse(NotAllowed);
@@ -51,6 +80,26 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) 
     }
     Folder.Move(OldName, NewName);
     return Step;
+}
+
+// Whether Path still names the regular file Entry was read from, unchanged
+// since: else its tag may be stale, or it is another file altogether.
+bool StillTheFile(const TMediaInfo& Entry) {
+    return Passes(IdentityAt(Entry.FileName()), Entry.Identity(), TIdentityCheck::Unchanged);
+}
+
+// Renames the file of Entry as Planned says. A rename call that fails is
+// read back: the file may have moved all the same.
+bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned) {
+    if (!StillTheFile(Entry))
+        return false;
+    if (RenameNoReplace(Entry.FileName(), Planned.NewPath, Planned.Rules))
+        return true;
+    const int Error = errno;
+    const bool Moved = Error != EEXIST && IdentityAt(Planned.NewPath).SameFile(Entry.Identity()) &&
+                       !IdentityAt(Entry.FileName()).SameFile(Entry.Identity());
+    errno = Error;
+    return Moved;
 }
 
 } // namespace
@@ -65,31 +114,61 @@ TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern) {
 }
 
 TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
-                           TBatchJournal& Journal, const std::function<void()>& Step) {
+                           TBatchJournal& Journal, const std::function<bool()>& Step) {
     TRenameRun Run;
-    const std::int32_t Count = std::min(List.Count(), static_cast<std::int32_t>(Plan.size()));
-    for (std::int32_t I = 0; I < Count; ++I) {
-        const TMediaInfo& Entry = *List.GetItem(I);
-        const TRenameStep& Planned = Plan[static_cast<std::size_t>(I)];
-        switch (Planned.Action) {
-        case TRenameAction::AlreadyNamed:
-            Run.NewPaths.push_back(Planned.NewPath);
-            ++Run.Renamed;
-            break;
-        case TRenameAction::Rename:
-            if (RenameNoReplace(Entry.FileName(), Planned.NewPath)) {
-                Journal.AddRename(Entry.FileName(), Planned.NewPath, Entry.Tag());
-                Run.NewPaths.push_back(Planned.NewPath);
-                ++Run.Renamed;
-            } else {
-                ++Run.Failed;
-            }
-            break;
-        case TRenameAction::Fail:
-            ++Run.Failed;
-            break;
+    const auto Count = static_cast<std::size_t>(
+        std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
+    auto Entry = [&List](std::size_t I) -> const TMediaInfo& {
+        return *List.GetItem(static_cast<std::int32_t>(I));
+    };
+    auto LeaveTheRestAsTheyAre = [&](std::size_t From) {
+        for (std::size_t I = From; I < Count; ++I)
+            Run.ListAfter.push_back(Entry(I).FileName());
+    };
+    TBatchChunks Chunks(4096);
+    std::vector<std::size_t> Entered(Count);
+    for (std::size_t First = 0; First < Count;) {
+        const std::size_t End = std::min(Count, First + Chunks.Next());
+        // Every rename of the chunk is on the disk before the first is made.
+        for (std::size_t I = First; I < End; ++I)
+            if (Plan[I].Action == TRenameAction::Rename)
+                Entered[I] = Journal.Enter(TJournalEntry::Rename(
+                    Entry(I).FileName(), Plan[I].NewPath, Entry(I).Identity(), Plan[I].Rules));
+        try {
+            Journal.MakeDurable();
+        } catch (const std::exception& Failure) {
+            Run.StoppedAt = Entry(First).FileName();
+            Run.Error = Failure.what();
+            LeaveTheRestAsTheyAre(First);
+            return Run;
         }
-        Step();
+        for (std::size_t I = First; I < End; ++I) {
+            const TRenameStep& Planned = Plan[I];
+            bool Renamed = false;
+            switch (Planned.Action) {
+            case TRenameAction::AlreadyNamed:
+                Renamed = StillTheFile(Entry(I));
+                break;
+            case TRenameAction::Rename:
+                Renamed = RenameOne(Entry(I), Planned);
+                Journal.Settle(Entered[I], Renamed);
+                break;
+            case TRenameAction::Fail:
+                break;
+            }
+            if (Renamed)
+                Run.ListAfter.push_back(Planned.NewPath);
+            ++(Renamed ? Run.Renamed : Run.Failed);
+            ++Run.Tried;
+            if (!Step()) {
+                Run.Stopped = I + 1 < Count;
+                if (Run.Stopped) {
+                    LeaveTheRestAsTheyAre(I + 1);
+                    return Run;
+                }
+            }
+        }
+        First = End;
     }
     return Run;
 }

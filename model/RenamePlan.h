@@ -4,6 +4,7 @@
 // its new path or why it keeps its name, exactly as the run will find it.
 // The disk is only looked at (each folder once), never changed.
 
+#include "FileAccess.h"
 #include "MediaInfoList.h"
 
 #include <cstdint>
@@ -22,17 +23,23 @@ enum class TRenameAction : std::uint8_t {
 enum class TRenameReason : std::uint8_t {
     None,
     NoTag,
+    Unreadable,   // no tag, because the file could not be read (Error says why)
     EmptyName,    // every field the pattern names is empty
     Vanished,     // the file is no longer there
     TooLong,      // the file system takes no name that long
     NotAllowed,   // the folder may not be changed
     TakenOnDisk,  // a file of that name is there
     TakenInBatch, // an earlier file of this batch gets that name
+    NotRegular,   // the name no longer names a regular file
+    Changed,      // another file has the name now, or the file changed since
+                  // it was listed (its tag may be stale)
 };
 
 struct TRenameStep {
     TRenameAction Action = TRenameAction::Fail;
     TRenameReason Reason = TRenameReason::None;
+    TNameRules Rules = TNameRules::Posix; // how the file's folder compares names
+    int Error = 0;       // Unreadable: errno of the read
     std::string NewPath; // empty when no name could be built
 };
 
@@ -43,11 +50,21 @@ TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern);
 struct TRenameRun {
     int Renamed = 0;
     int Failed = 0;
-    std::vector<std::string> NewPaths; // of the renamed files, in list order
+    int Tried = 0;        // entries done, renamed or not
+    bool Stopped = false; // Step asked to stop
+    // What the list holds after the run, in list order: the renamed files
+    // under their new paths, and the files not reached under their old;
+    // the files that failed leave it.
+    std::vector<std::string> ListAfter;
+    std::string StoppedAt; // the file the run could not go past, when an error stopped it
+    std::string Error;     // and why (the undo record could not be written)
 };
 
-// Carries the plan out entry by entry, calling Step after each. A planned
-// rename is still decided by the rename call: a file that another program
-// took or moved since the plan was made is refused and counts as failed.
+// Carries the plan out entry by entry, calling Step after each; Step
+// returns false to stop the run there. A file is renamed only while its
+// path still names the regular file the entry was read from, unchanged
+// (else it counts as failed), and every rename is entered in the journal
+// and made durable before it is made. The rename call still decides: a
+// name another program took since the plan was made is refused.
 TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
-                           TBatchJournal& Journal, const std::function<void()>& Step);
+                           TBatchJournal& Journal, const std::function<bool()>& Step);

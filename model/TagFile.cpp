@@ -2,48 +2,31 @@
 
 #include "CorvaneError.h"
 #include "FileAccess.h"
+#include "TagWriter.h"
 
 #include <cerrno>
 
 namespace {
 
-[[noreturn]] void ThrowWriteError(const std::string& Cause) {
-    throw TCorvaneError("Error writing to file: " + Cause);
-}
-
-[[noreturn]] void ThrowOpenError(const std::string& FileName) {
-    ThrowWriteError("Unable to open file \"" + FileName + "\"");
-}
-
-[[noreturn]] void ThrowSystemError(const std::string& FileName, int Error) {
-    ThrowWriteError("Unable to write to file \"" + FileName + "\": " + SystemErrorText(Error));
-}
-
-void OverwriteLastRecord(TFileHandle& File, const std::string& FileName, TID3v1Tag Tag) {
-    // A file shorter than a tag cannot end in one; writing at offset 0 would
-    // grow it into a file that is all tag and no audio.
-    if (File.Size() < static_cast<std::int64_t>(ID3v1TagSize))
-        ThrowWriteError("File \"" + FileName + "\" is too short to hold a tag");
-    Tag = StampedID3v1Tag(Tag);
-    if (!File.WriteAllAt(&Tag, ID3v1TagSize, File.Size() - ID3v1TagSize))
-        ThrowSystemError(FileName, errno);
-    if (!File.Close())
-        ThrowSystemError(FileName, errno);
-}
-
-void AppendRecord(TFileHandle& File, const std::string& FileName, TID3v1Tag Tag) {
-    const std::int64_t OldSize = File.Size();
-    Tag = StampedID3v1Tag(Tag);
-    if (!File.WriteAllAt(&Tag, ID3v1TagSize, OldSize)) {
-        const int Error = errno;
-        File.Truncate(OldSize);
-        ThrowSystemError(FileName, Error);
-    }
-    if (!File.Close())
-        ThrowSystemError(FileName, errno);
+void WriteOrThrow(const std::string& FileName, const TID3v1Tag& Tag, TTagWriter::TPlacing Placing) {
+    TTagWriter Writer;
+    if (!Writer.Open(FileName) || Writer.Write(Tag, Placing) != TTagWriter::TOutcome::Written)
+        throw TCorvaneError(Writer.Error());
 }
 
 } // namespace
+
+std::string WriteErrorText(const std::string& Cause) {
+    return "Error writing to file: " + Cause;
+}
+
+std::string OpenFailureText(const std::string& Path) {
+    return "Unable to open file \"" + Path + "\"";
+}
+
+std::string SystemFailureText(const std::string& Path, int Error) {
+    return "Unable to write to file \"" + Path + "\": " + SystemErrorText(Error);
+}
 
 TID3v1Tag StampedID3v1Tag(TID3v1Tag Tag) {
     Tag.Header[0] = 'T';
@@ -52,49 +35,45 @@ TID3v1Tag StampedID3v1Tag(TID3v1Tag Tag) {
     return Tag;
 }
 
-void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag) {
-    TID3v1Tag Work = EmptyID3v1Tag();
+TTagRead ReadTagAndIdentity(const std::string& FileName) {
+    TTagRead Read;
     TFileHandle File;
     if (File.OpenForReading(FileName)) {
         const std::int64_t Size = File.Size();
         const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
                                         ? Size - static_cast<std::int64_t>(ID3v1TagSize)
                                         : 0;
-        if (File.ReadAt(&Work, ID3v1TagSize, Offset) < 0)
-            Work = EmptyID3v1Tag();
+        if (File.ReadAt(&Read.Tag, ID3v1TagSize, Offset) < 0) {
+            Read.Error = errno;
+            Read.Tag = EmptyID3v1Tag();
+        }
+    } else {
+        Read.Error = errno;
     }
-    TrimTextFields(Work);
-    Tag = Work;
+    Read.Identity = File.Identity();
+    TrimTextFields(Read.Tag);
+    return Read;
+}
+
+void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag) {
+    Tag = ReadTagAndIdentity(FileName).Tag;
 }
 
 void WriteID3v1Tag(const std::string& FileName, TID3v1Tag Tag) {
-    TFileHandle File;
-    if (!File.OpenForWriting(FileName))
-        ThrowOpenError(FileName);
-    OverwriteLastRecord(File, FileName, Tag);
+    WriteOrThrow(FileName, Tag, TTagWriter::TPlacing::OverTheEnd);
 }
 
 void AppendID3v1Tag(const std::string& FileName, TID3v1Tag Tag) {
-    TFileHandle File;
-    if (!File.OpenForWriting(FileName))
-        ThrowOpenError(FileName);
-    AppendRecord(File, FileName, Tag);
+    WriteOrThrow(FileName, Tag, TTagWriter::TPlacing::AfterTheEnd);
 }
 
 TTagSave SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag) {
-    TFileHandle File;
-    if (!File.OpenForReadingAndWriting(FileName))
-        ThrowOpenError(FileName);
-    TTagSave Save{TTagWrite::Appended, File.Size(), EmptyID3v1Tag()};
-    if (File.Size() >= static_cast<std::int64_t>(ID3v1TagSize) &&
-        File.ReadAt(&Save.Replaced, ID3v1TagSize, File.Size() - ID3v1TagSize) < 0)
-        ThrowSystemError(FileName, errno);
-    if (IsID3v1Tag(Save.Replaced)) {
-        Save.Kind = TTagWrite::Overwritten;
-        OverwriteLastRecord(File, FileName, Tag);
-    } else {
-        Save.Replaced = EmptyID3v1Tag();
-        AppendRecord(File, FileName, Tag);
-    }
+    TTagWriter Writer;
+    if (!Writer.Open(FileName))
+        throw TCorvaneError(Writer.Error());
+    const TTagSave Save{Writer.EndsInTag() ? TTagWrite::Overwritten : TTagWrite::Appended,
+                        Writer.Size(), Writer.EndsInTag() ? Writer.End() : EmptyID3v1Tag()};
+    if (Writer.Write(Tag) != TTagWriter::TOutcome::Written)
+        throw TCorvaneError(Writer.Error());
     return Save;
 }

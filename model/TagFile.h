@@ -2,6 +2,7 @@
 
 // Reading and writing the ID3v1 record at the end of a file.
 
+#include "FileIdentity.h"
 #include "ID3v1Tag.h"
 
 #include <cstdint>
@@ -12,9 +13,22 @@
 // or is no regular file, gives 128 zero bytes. The header is not examined.
 void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag);
 
+// What a read found: the record as ReadID3v1Tag fills it, the file it came
+// from, and why nothing was read when nothing was.
+struct TTagRead {
+    TID3v1Tag Tag = EmptyID3v1Tag();
+    // The file as it was looked at before its bytes were read, so that any
+    // change after the read shows as a change of identity. Its type is known
+    // also for a path that is no regular file.
+    TFileIdentity Identity;
+    int Error = 0; // errno of the step that failed; EINVAL: no regular file
+};
+TTagRead ReadTagAndIdentity(const std::string& FileName);
+
 // Writes Tag, header set to "TAG", over the file's last 128 bytes; the size
 // stays. Throws TCorvaneError "Error writing to file: ..." when the file
-// cannot be opened, is shorter than a tag, or the write fails.
+// cannot be opened, is shorter than a tag, or the write fails; a write that
+// fails part way puts the old bytes back.
 void WriteID3v1Tag(const std::string& FileName, TID3v1Tag Tag);
 
 // Writes Tag, header set to "TAG", after the file's last byte. On failure
@@ -31,10 +45,15 @@ struct TTagSave {
 };
 
 // Writes Tag over the file's tag when the file ends in one at this moment,
-// and appends it otherwise. A copy of the record read earlier may be stale
-// (another program tagged the file since) or never read (".wma"), so the
-// file itself decides; saving twice never stacks a second tag.
+// and appends it otherwise (TTagWriter, without a check of identity).
 TTagSave SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag);
 
 // The record as the write operations put it on disk: header set to "TAG".
 TID3v1Tag StampedID3v1Tag(TID3v1Tag Tag);
+
+// The message of every failed write: "Error writing to file: " + Cause.
+std::string WriteErrorText(const std::string& Cause);
+// "Unable to open file "Path"", the cause of a write that could not open.
+std::string OpenFailureText(const std::string& Path);
+// "Unable to write to file "Path": " and the system's text of Error.
+std::string SystemFailureText(const std::string& Path, int Error);

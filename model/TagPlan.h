@@ -17,8 +17,17 @@ class TBatchJournal;
 enum class TTagAction : std::uint8_t {
     Write,      // Tag is written
     Misfit,     // the name does not split into the pattern's pieces
-    Unwritable, // the file may not be written: the run stops here
+    Unwritable, // the file cannot be written (Why says why): the run stops here
     NotReached, // after the file where the run stops: left alone
+};
+
+// Why a file cannot be written.
+enum class TWriteBlock : std::uint8_t {
+    None,
+    Refused,    // the open would be refused (Error says why: no rights, gone)
+    DiskFull,   // the tag needs a block the disk does not have
+    NotRegular, // the name no longer names a regular file
+    Changed,    // another file has the name now
 };
 
 // Title, artist and album, as bits of TTagStep's field sets.
@@ -36,6 +45,8 @@ struct TTagStep {
     std::uint8_t Shortened = 0;   // fields cut to fit their 30 bytes
     std::uint8_t Emptied = 0;     // fields that had text and that the pattern empties
     std::uint8_t PieceCount = 0;  // of a misfit name
+    TWriteBlock Why = TWriteBlock::None; // of an unwritable file
+    int Error = 0;                       // Refused: errno of the access check
     TID3v1Tag Tag = EmptyID3v1Tag();
 };
 
@@ -50,14 +61,24 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TD
 struct TTagRun {
     int Processed = 0;
     int Failed = 0;
+    int Tried = 0;         // entries done before the run ended
+    bool Stopped = false;  // Step asked to stop
     std::string StoppedAt; // the file whose write failed, when one did
     std::string Error;     // and why
 };
 
 // Carries the plan out entry by entry, calling Step after each entry it
-// finishes. Whatever the plan foresaw of the disk, each write is decided by
-// the file at that moment (write over its tag or append one); the first
-// write that fails ends the run, and what was written before it stays
-// written (and journalled).
+// finishes; Step returns false to stop the run there. Whatever the plan
+// foresaw of the disk, each write is decided by the file at that moment:
+// it must be the file the entry was read from (device and inode, a regular
+// file), and it gets the plan's title, artist and album in the tag it ends
+// in (its year, comment and genre as they are now), or a tag appended.
+// Every write is entered in the journal and made durable before it is
+// made. The first write that fails ends the run, and what was written
+// before it stays written (and journalled).
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
-                     const std::function<void()>& Step);
+                     const std::function<bool()>& Step);
+
+// The record a write gives a file that ends in End (a tag when EndsInTag)
+// when the plan sets title, artist and album as in Planned.
+TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned);

@@ -1,6 +1,6 @@
 #include "TagReads.h"
 
-#include "TagFile.h"
+#include "FaultInjection.h"
 
 #include <liburing.h>
 
@@ -49,19 +49,23 @@ public:
     // Tags; false when the kernel refused the queue itself.
     bool ReadChunk(std::size_t First, std::size_t N,
                    const std::function<const std::string&(std::size_t)>& PathOf,
-                   std::array<TID3v1Tag, InFlight>& Tags) {
+                   std::array<TTagRead, InFlight>& Reads) {
         std::array<struct statx, InFlight> Info;
         std::array<bool, InFlight> Regular{};
+        std::array<int, InFlight> Failure{};
+        std::array<bool, InFlight> Looked{};
         // First what each path is: only regular files are opened, so that
         // no FIFO, device or folder is ever touched.
         for (std::size_t S = 0; S < N; ++S) {
             io_uring_sqe* Entry = io_uring_get_sqe(&FRing);
             io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0,
-                                STATX_TYPE | STATX_SIZE, &Info[S]);
+                                STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME, &Info[S]);
             io_uring_sqe_set_data64(Entry, Tagged(S, Stat));
         }
         if (!Collect(N, [&](std::size_t S, TStep, int Result) {
+                Looked[S] = Result == 0;
                 Regular[S] = Result == 0 && S_ISREG(Info[S].stx_mode);
+                Failure[S] = Result < 0 ? -Result : Regular[S] ? 0 : EINVAL;
             }))
             return false;
         // Then open, read the last 128 bytes (all of a shorter file) and
@@ -74,7 +78,12 @@ public:
         std::size_t Queued = 0;
         std::array<std::int64_t, InFlight> Got;
         for (std::size_t S = 0; S < N; ++S) {
-            Tags[S] = EmptyID3v1Tag();
+            Reads[S] = {};
+            // The identity is taken before the read: a change after it
+            // shows as a change of identity, never as a stale record.
+            if (Looked[S])
+                Reads[S].Identity = TFileIdentity::Of(Info[S]);
+            Reads[S].Error = Failure[S];
             Got[S] = -1;
             if (!Regular[S])
                 continue;
@@ -88,7 +97,7 @@ public:
             io_uring_sqe_set_data64(OpenEntry, Tagged(S, Open));
             OpenEntry->flags |= IOSQE_IO_LINK;
             io_uring_sqe* ReadEntry = io_uring_get_sqe(&FRing);
-            io_uring_prep_read(ReadEntry, static_cast<int>(Slot), &Tags[S], ID3v1TagSize,
+            io_uring_prep_read(ReadEntry, static_cast<int>(Slot), &Reads[S].Tag, ID3v1TagSize,
                                static_cast<std::uint64_t>(Offset));
             io_uring_sqe_set_data64(ReadEntry, Tagged(S, Read));
             ReadEntry->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
@@ -100,17 +109,19 @@ public:
         if (Queued > 0 && !Collect(Queued, [&](std::size_t S, TStep Step, int Result) {
                 if (Step == Read)
                     Got[S] = Result;
+                if (Step == Open && Result < 0)
+                    Reads[S].Error = -Result;
             }))
             return false;
         for (std::size_t S = 0; S < N; ++S) {
             // A read the ring could not do is done the plain way: the result
             // is the same, only slower.
             if (Got[S] < 0 && Regular[S])
-                ReadID3v1Tag(PathOf(First + S), Tags[S]);
+                Reads[S] = ReadTagAndIdentity(PathOf(First + S));
             else if (Got[S] < 0)
-                Tags[S] = EmptyID3v1Tag();
+                Reads[S].Tag = EmptyID3v1Tag();
             else if (Got[S] < static_cast<std::int64_t>(ID3v1TagSize))
-                std::memset(reinterpret_cast<char*>(&Tags[S]) + Got[S], 0,
+                std::memset(reinterpret_cast<char*>(&Reads[S].Tag) + Got[S], 0,
                             ID3v1TagSize - static_cast<std::size_t>(Got[S]));
         }
         return true;
@@ -144,12 +155,9 @@ private:
 
 void ReadOneByOne(std::size_t From, std::size_t Count,
                   const std::function<const std::string&(std::size_t)>& PathOf,
-                  const std::function<void(std::size_t, const TID3v1Tag&)>& Take) {
-    for (std::size_t I = From; I < Count; ++I) {
-        TID3v1Tag Tag;
-        ReadID3v1Tag(PathOf(I), Tag);
-        Take(I, Tag);
-    }
+                  const std::function<void(std::size_t, const TTagRead&)>& Take) {
+    for (std::size_t I = From; I < Count; ++I)
+        Take(I, ReadTagAndIdentity(PathOf(I)));
 }
 
 } // namespace
@@ -163,21 +171,21 @@ bool TagReadsCanGoTogether() {
 }
 
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
-                   const std::function<void(std::size_t, const TID3v1Tag&)>& Take) {
+                   const std::function<void(std::size_t, const TTagRead&)>& Take) {
     // A few files are read sooner than a queue is set up.
-    if (Way == TTagReads::OneByOne || Count < 8)
+    if (Way == TTagReads::OneByOne || Count < 8 || FaultSeam::Planned())
         return ReadOneByOne(0, Count, PathOf, Take);
     TRing Ring;
     if (!Ring.Ready())
         return ReadOneByOne(0, Count, PathOf, Take);
-    std::array<TID3v1Tag, InFlight> Tags;
+    std::array<TTagRead, InFlight> Reads;
     for (std::size_t First = 0; First < Count; First += InFlight) {
         const std::size_t N = std::min<std::size_t>(InFlight, Count - First);
-        if (!Ring.ReadChunk(First, N, PathOf, Tags))
+        if (!Ring.ReadChunk(First, N, PathOf, Reads))
             return ReadOneByOne(First, Count, PathOf, Take);
         for (std::size_t S = 0; S < N; ++S) {
-            TrimTextFields(Tags[S]);
-            Take(First + S, Tags[S]);
+            TrimTextFields(Reads[S].Tag);
+            Take(First + S, Reads[S]);
         }
     }
 }

@@ -7,7 +7,7 @@
 // order and bytes are exactly what ReadID3v1Tag gives one file after
 // another, which is also the way taken where the kernel offers no io_uring.
 
-#include "ID3v1Tag.h"
+#include "TagFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,9 @@ void UseTagReads(TTagReads Way);
 // allowed); where not, Together reads one by one.
 bool TagReadsCanGoTogether();
 
-// Reads the tags of Count files. PathOf(I) names file I; Take(I, Tag) gets
-// its record as ReadID3v1Tag would fill it, for I = 0, 1, ... in order.
+// Reads the tags of Count files. PathOf(I) names file I; Take(I, Read) gets
+// what ReadTagAndIdentity would find, for I = 0, 1, ... in order. While a
+// test has planned a fault at the door (FaultInjection.h), the reads go one
+// by one through the door.
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
-                   const std::function<void(std::size_t, const TID3v1Tag&)>& Take);
+                   const std::function<void(std::size_t, const TTagRead&)>& Take);

@@ -1,6 +1,7 @@
 #include "BatchPreview.h"
 
 #include "DisplayText.h"
+#include "FileAccess.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
@@ -18,6 +19,12 @@ QString RenameReasonText(const TRenameStep& Step) {
     switch (Step.Reason) {
     case TRenameReason::NoTag:
         return "no tag";
+    case TRenameReason::Unreadable:
+        return "cannot be read: " + QString::fromLocal8Bit(SystemErrorText(Step.Error));
+    case TRenameReason::NotRegular:
+        return "not a regular file";
+    case TRenameReason::Changed:
+        return "changed since it was listed";
     case TRenameReason::EmptyName:
         return "empty name";
     case TRenameReason::Vanished:
@@ -41,6 +48,12 @@ const char* RenameReasonLine(TRenameReason Reason) {
     switch (Reason) {
     case TRenameReason::NoTag:
         return "files have no tag";
+    case TRenameReason::Unreadable:
+        return "files cannot be read";
+    case TRenameReason::NotRegular:
+        return "names are no longer regular files";
+    case TRenameReason::Changed:
+        return "files changed since they were listed";
     case TRenameReason::EmptyName:
         return "names would be empty";
     case TRenameReason::Vanished:
@@ -83,6 +96,21 @@ QString TagText(const TTagStep& Step) {
         break;
     }
     return Text + ", tag added or written over";
+}
+
+QString UnwritableText(const TTagStep& Step) {
+    switch (Step.Why) {
+    case TWriteBlock::DiskFull:
+        return "the disk is full";
+    case TWriteBlock::NotRegular:
+        return "not a regular file";
+    case TWriteBlock::Changed:
+        return "changed since it was listed";
+    case TWriteBlock::Refused:
+    case TWriteBlock::None:
+        break;
+    }
+    return "cannot be written";
 }
 
 } // namespace
@@ -161,7 +189,7 @@ QString TBatchPreview::DetailOf(int Row) const {
                " in the name, the pattern takes " +
                QString::number(NamePatterns().at(static_cast<std::size_t>(FPattern)).Fields.size());
     case TTagAction::Unwritable:
-        return "cannot be written: the run stops here";
+        return UnwritableText(Step) + ": the run stops here";
     case TTagAction::NotReached:
         break;
     }

@@ -1,5 +1,7 @@
 #include "BusyCommand.h"
 
+#include "StopRequests.h"
+
 #include <QApplication>
 #include <QCursor>
 
@@ -56,9 +58,11 @@ void TBusyCommand::Breathe() {
     }
     Running->FBreathed = true;
     // The user's input stays queued until the command is done, as it would
-    // if the window did not breathe at all.
+    // if the window did not breathe at all; a command that may be stopped
+    // lets it in to pick out what stops it, and holds back the rest.
     Breath = true;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QCoreApplication::processEvents(TStopRequests::Active() ? QEventLoop::AllEvents
+                                                           : QEventLoop::ExcludeUserInputEvents);
     Breath = false;
     Running->FSince.restart();
 }

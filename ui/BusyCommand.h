@@ -5,7 +5,8 @@
 // thread as every command does, but lets the window breathe now and then:
 // it repaints, shows a busy cursor and answers the window manager, while the
 // user's clicks and keys wait until the command has ended, as they always
-// did. A close request waits too.
+// did. A close request waits too; a command that may be stopped lets
+// Escape, its stop button and a close request in (StopRequests.h).
 
 #include <QElapsedTimer>
 

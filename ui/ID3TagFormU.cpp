@@ -7,6 +7,7 @@
 #include "PathRules.h"
 #include "TagFieldValidator.h"
 #include "TagFile.h"
+#include "TagWriter.h"
 #include "Utf8Text.h"
 
 #include <QLabel>
@@ -51,9 +52,11 @@ TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagF
 
 TID3TagForm::~TID3TagForm() = default;
 
-void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag) {
+void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag,
+                                const TFileIdentity& Identity) {
     FFileName = FileName;
     FTag = Tag;
+    FIdentity = Identity;
 }
 
 void TID3TagForm::showEvent(QShowEvent* Event) {
@@ -96,14 +99,16 @@ void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&F
 }
 
 void TID3TagForm::btnSaveClick() {
-    try {
-        StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title);
-        StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist);
-        StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album);
-        SaveID3v1Tag(FFileName, FTag);
-    } catch (const std::exception& Error) {
-        ShowMessage(this, BytesToDisplay(Error.what()));
-    }
+    StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title);
+    StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist);
+    StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album);
+    // The fields shown are those of the file as it was read: written over
+    // another file, or over a tag changed since, they would wipe it out.
+    TTagWriter Writer;
+    if (!Writer.Open(FFileName, FIdentity, TIdentityCheck::Unchanged,
+                     "changed on disk since it was opened") ||
+        Writer.Write(FTag) != TTagWriter::TOutcome::Written)
+        ShowMessage(this, BytesToDisplay(Writer.Error()));
 }
 
 void TID3TagForm::btnTitleFromFilenameClick() {

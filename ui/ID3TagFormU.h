@@ -2,6 +2,7 @@
 
 // The small modal editor for the title, artist and album of one file's tag.
 
+#include "FileIdentity.h"
 #include "ID3v1Tag.h"
 
 #include <QDialog>
@@ -23,8 +24,11 @@ public:
     explicit TID3TagForm(QWidget* parent = nullptr);
     ~TID3TagForm() override;
 
-    // The file and the copy of its tag that the next showing edits.
-    void SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag);
+    // The file and the copy of its tag that the next showing edits, and
+    // the file as it was when that copy was read: Save writes only while
+    // it is still so.
+    void SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag,
+                       const TFileIdentity& Identity);
     const std::string& FileName() const { return FFileName; }
     const TID3v1Tag& Tag() const { return FTag; }
 
@@ -55,6 +59,7 @@ private:
     TFieldEdit FTitleEdit{}, FArtistEdit{}, FAlbumEdit{};
     std::string FFileName;
     TID3v1Tag FTag = EmptyID3v1Tag();
+    TFileIdentity FIdentity;
     QString FShownTitle, FShownArtist, FShownAlbum;
 };
 

@@ -1,5 +1,5 @@
-// The two batch operations over the whole media list, started by the
-// rename button: file names from tags, and tags from file names.
+// The batch operations over the whole media list, started by the rename
+// button: file names from tags, and tags from file names.
 
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
@@ -10,6 +10,7 @@
 #include "MediaInfoList.h"
 #include "MediaListModel.h"
 #include "RenamePlan.h"
+#include "StopRequests.h"
 #include "TagPlan.h"
 
 #include <algorithm>
@@ -62,47 +63,89 @@ void TMainForm::StepProgress() {
     TBusyCommand::Breathe();
 }
 
+void TMainForm::RequestStop() {
+    FStopAsked = true;
+}
+
+bool TMainForm::StepBatch() {
+    StepProgress();
+    return !FStopAsked;
+}
+
+void TMainForm::BeginBatch(TBatchKind Kind, const char* Name) {
+    try {
+        FJournal.Begin(Kind, ListedPaths());
+    } catch (const TCorvaneError& Error) {
+        // Nothing is changed that could not be taken back.
+        AddLogLine(QString(Name) + " was not started");
+        throw TCorvaneError(std::string(Name) + " was not started. " + Error.what());
+    }
+    FStopAsked = false;
+}
+
+void TMainForm::EndBatch(int Tried, bool Stopped, const std::string& StoppedAt,
+                         const std::string& Error) {
+    if (Stopped)
+        AddLogLine("Stopped by the user after " + QString::number(Tried) + " of " +
+                   QString::number(FJournal.ListBefore().size()) + " files");
+    if (!Error.empty()) {
+        AddLogLine("Stopped at \"" + NameToDisplay(StoppedAt) + "\": " + BytesToDisplay(Error));
+        throw TCorvaneError(Error);
+    }
+}
+
 void TMainForm::RenameFilesFromTags() {
     ui->lstLog->clear();
     if (FMediaList->Count() == 0) {
         AddLogLine("There are no files to rename");
         return;
     }
+    BeginBatch(TBatchKind::Rename, "Rename Files");
     AddLogLine("Rename process started...");
-    FJournal.Begin(ListedPaths());
     // Whatever happens below, Undo offers exactly what reached the disk.
-    const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
+    const TAtScopeEnd ShowUndo{[this] {
+        FJournal.Finish();
+        ShowUndoState();
+    }};
     StartProgress(FMediaList->Count());
     ui->pbRenameProgress->setValue(0);
     const TRenamePlan Plan = PlanRenames(*FMediaList, RenameOptionIndex());
-    const TRenameRun Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { StepProgress(); });
+    TRenameRun Run;
+    {
+        const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
+        Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+    }
     ui->pbRenameProgress->setValue(0);
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
-    FMediaList->AddFiles(Run.NewPaths, TBusyCommand::BreatheAt);
+    FMediaList->AddFiles(Run.ListAfter, TBusyCommand::BreatheAt);
     RefreshMediaList();
     AddLogLine(QString::number(Run.Renamed) + " files renamed");
     if (Run.Failed > 0)
         AddLogLine(QString::number(Run.Failed) + " files could not be renamed");
+    EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
 }
 
 void TMainForm::SetTagsFromFileNames() {
-    FJournal.Begin(ListedPaths());
-    const TAtScopeEnd ShowUndo{[this] { ShowUndoState(); }};
+    BeginBatch(TBatchKind::Autoset, "Autoset ID3");
+    const TAtScopeEnd ShowUndo{[this] {
+        FJournal.Finish();
+        ShowUndoState();
+    }};
     StartProgress(FMediaList->Count());
     const int Pattern = RenameOptionIndex();
     const TTagPlan Plan = PlanTags(*FMediaList, Pattern, TDiskCheck::Skip);
-    const TTagRun Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { StepProgress(); });
-    // A run stopped by an error still leaves the window true to the disk
-    // before the error is reported.
+    TTagRun Run;
+    {
+        const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
+        Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+    }
+    // A run stopped by an error or by the user still leaves the window true
+    // to the disk before the error is reported.
     ui->pbRenameProgress->setValue(0);
     RefreshMediaList();
     AddLogLine("ID3 tag set to " + QString::number(Run.Processed) + " files");
     if (Run.Failed > 0)
         AddLogLine(QString::number(Run.Failed) + " files could not be processed");
-    if (!Run.Error.empty()) {
-        AddLogLine("Stopped at \"" + NameToDisplay(Run.StoppedAt) + "\": " +
-                   BytesToDisplay(Run.Error));
-        throw TCorvaneError(Run.Error);
-    }
+    EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
 }

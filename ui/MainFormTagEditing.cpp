@@ -12,7 +12,7 @@ void TMainForm::EditSelectedTag() {
     const TMediaInfo* Entry = FMediaList->GetItem(Row);
     if (!Entry)
         return;
-    ID3TagForm->SetFileAndTag(Entry->FileName(), TagToEdit(Entry->Tag()));
+    ID3TagForm->SetFileAndTag(Entry->FileName(), TagToEdit(Entry->Tag()), Entry->Identity());
     ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
     KeepOnScreen(ID3TagForm);
     if (ID3TagForm->exec() != QDialog::Accepted)

@@ -10,6 +10,7 @@
 #include "MediaListDelegate.h"
 #include "MediaListModel.h"
 #include "ScreenPlacement.h"
+#include "StopRequests.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -56,6 +57,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
     ConnectHandlers();
     CreateShortcuts();
     NameControlsForScreenReaders();
+    // The last batch, as if it had just run: Undo takes it back after a
+    // restart or a crash.
+    FJournal.KeepIn(DefaultJournalFolder());
+    ReportRecovery(FJournal.Recover());
+    ShowUndoState();
 }
 
 TMainForm::~TMainForm() {
@@ -161,6 +167,8 @@ void TMainForm::RunCommand(const std::function<void()>& Command) {
         const TBusyCommand Busy;
         Command();
     });
+    // What the user did meanwhile comes now, once any message is answered.
+    TStopRequests::DeliverHeldInput();
     CloseIfAsked();
 }
 
@@ -169,9 +177,12 @@ std::function<void()> TMainForm::Guarded(void (TMainForm::*Handler)()) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* Event) {
-    // Mid-command the window closes once the command is done.
+    // Mid-command the window closes once the command is done; a batch is
+    // stopped after the file in hand.
     if (TBusyCommand::Breathing()) {
         FCloseAsked = true;
+        if (TStopRequests::Active())
+            RequestStop();
         Event->ignore();
         return;
     }
@@ -194,7 +205,15 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnDeleteSelected, &QToolButton::clicked, &TMainForm::btnDeleteSelectedClick);
     Bind(ui->btnClear, &QToolButton::clicked, &TMainForm::btnClearClick);
     Bind(ui->btnAbout, &QPushButton::clicked, &TMainForm::btnAboutClick);
-    Bind(ui->btnCancel, &QPushButton::clicked, &TMainForm::btnCancelClick);
+    // Cancel stops a batch that runs (a screen reader's press, a click the
+    // breath let in), and ends the program otherwise.
+    connect(ui->btnCancel, &QPushButton::clicked, this,
+            [this, Cancel = Guarded(&TMainForm::btnCancelClick)] {
+                if (TStopRequests::Active())
+                    RequestStop();
+                else
+                    Cancel();
+            });
     Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
     Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);

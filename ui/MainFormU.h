@@ -90,6 +90,14 @@ private:
     void LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress);
     void RenameFilesFromTags();
     void SetTagsFromFileNames();
+    // The frame of every batch: its journal begun (or the batch refused,
+    // with why), a stop asked for by the user noted, and its last lines.
+    void BeginBatch(TBatchKind Kind, const char* Name);
+    bool StepBatch();
+    void RequestStop();
+    void EndBatch(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
+    // Tells in the log what the journal of the last batch held at start.
+    void ReportRecovery(const TBatchJournal::TRecovery& Recovery);
     void EditSelectedTag();
 
     int SelectedRow() const;
@@ -117,6 +125,7 @@ private:
     TMediaListModel* FMediaModel = nullptr;
     QElapsedTimer FProgressShown;
     bool FCloseAsked = false; // by the window manager, while a command ran
+    bool FStopAsked = false;  // by the user, while a batch ran
     // The lines added to the log since it last showed a file's status, told
     // to a screen reader together once the command is done.
     QStringList FUnannounced;
@@ -130,7 +139,8 @@ private:
     QIcon FIconUnchanged;
     QIcon FIconWillFail;
     std::unique_ptr<TMediaInfoList> FMediaList;
-    // What the last batch changed, for Undo; lives for the run only.
+    // What the last batch changed, for Undo, kept on disk so that it
+    // outlives the program.
     TBatchJournal FJournal;
     // The plan the preview shows; empty while it is off.
     TBatchPreview FPreview;

@@ -1,5 +1,7 @@
 #include "BatchJournal.h"
 #include "FileAccess.h"
+#include "TagFile.h"
+#include "TagWriter.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,28 @@ TID3v1Tag Tag(const char* Title) {
     return T;
 }
 
+// A rename as a batch makes it: entered before it is made.
+void Rename(TBatchJournal& Journal, const std::string& From, const std::string& To) {
+    const std::size_t Entered =
+        Journal.Enter(TJournalEntry::Rename(From, To, IdentityAt(From), TNameRules::Posix));
+    Journal.MakeDurable();
+    const bool Made = RenameNoReplace(From, To);
+    ASSERT_TRUE(Made) << From;
+    Journal.Settle(Entered, Made);
+}
+
+// A tag write as a batch makes it.
+void Save(TBatchJournal& Journal, const std::string& Path, const TID3v1Tag& Tag) {
+    TTagWriter Writer;
+    ASSERT_TRUE(Writer.Open(Path)) << Writer.Error();
+    const std::size_t Entered = Journal.Enter(TJournalEntry::TagWrite(
+        Path, Writer.Identity(), !Writer.EndsInTag(), Writer.End(), StampedID3v1Tag(Tag)));
+    Journal.MakeDurable();
+    const bool Made = Writer.Write(Tag) == TTagWriter::TOutcome::Written;
+    ASSERT_TRUE(Made) << Writer.Error();
+    Journal.Settle(Entered, Made);
+}
+
 } // namespace
 
 TEST(BatchJournal, UndoesAChainOfRenamesLastFirst) {
@@ -22,16 +46,11 @@ TEST(BatchJournal, UndoesAChainOfRenamesLastFirst) {
     const std::string Z = std::string(200, 'z') + "TAG" + std::string(125, 'z');
     WriteBytes(Dir / "x.mp3", X);
     WriteBytes(Dir / "z.mp3", Z);
-    TID3v1Tag TagX, TagZ;
-    ReadID3v1Tag(Dir / "x.mp3", TagX);
-    ReadID3v1Tag(Dir / "z.mp3", TagZ);
     TBatchJournal Journal;
-    Journal.Begin({Dir / "x.mp3", Dir / "z.mp3"});
+    Journal.Begin(TBatchKind::Rename, {Dir / "x.mp3", Dir / "z.mp3"});
     // z takes the name that x has just given up.
-    ASSERT_TRUE(RenameNoReplace(Dir / "x.mp3", Dir / "y.mp3"));
-    Journal.AddRename(Dir / "x.mp3", Dir / "y.mp3", TagX);
-    ASSERT_TRUE(RenameNoReplace(Dir / "z.mp3", Dir / "x.mp3"));
-    Journal.AddRename(Dir / "z.mp3", Dir / "x.mp3", TagZ);
+    Rename(Journal, Dir / "x.mp3", Dir / "y.mp3");
+    Rename(Journal, Dir / "z.mp3", Dir / "x.mp3");
 
     const auto Count = Journal.Undo();
     EXPECT_EQ(Count.Undone, 2);
@@ -48,13 +67,9 @@ TEST(BatchJournal, AListAfterAPartialUndoNamesEachFileWhereItIs) {
     for (const char* Name : {"x.mp3", "z.mp3", "kept.mp3"})
         WriteBytes(Dir / Name, std::string(200, 'a') + TagBytes(Name, "", "", "", "", 1));
     TBatchJournal Journal;
-    Journal.Begin({Dir / "x.mp3", Dir / "kept.mp3", Dir / "z.mp3"});
-    for (const auto& [From, To] : {std::pair{"x.mp3", "y.mp3"}, std::pair{"z.mp3", "x.mp3"}}) {
-        TID3v1Tag Read;
-        ReadID3v1Tag(Dir / From, Read);
-        ASSERT_TRUE(RenameNoReplace(Dir / From, Dir / To));
-        Journal.AddRename(Dir / From, Dir / To, Read);
-    }
+    Journal.Begin(TBatchKind::Rename, {Dir / "x.mp3", Dir / "kept.mp3", Dir / "z.mp3"});
+    Rename(Journal, Dir / "x.mp3", Dir / "y.mp3");
+    Rename(Journal, Dir / "z.mp3", Dir / "x.mp3");
     // Another program retags the file now at x.mp3: it stays there, and so
     // x.mp3 is not free for the file now at y.mp3 either.
     WriteID3v1Tag(Dir / "x.mp3", Tag("edited later"));
@@ -63,6 +78,12 @@ TEST(BatchJournal, AListAfterAPartialUndoNamesEachFileWhereItIs) {
     EXPECT_EQ(Count.Failed, 2);
     EXPECT_EQ(Journal.ListBefore(),
               (std::vector<std::string>{Dir / "y.mp3", Dir / "kept.mp3", Dir / "x.mp3"}));
+    ASSERT_EQ(Count.NotUndone.size(), 2u);
+    EXPECT_EQ(Count.NotUndone[0], std::pair(Dir / "x.mp3", std::string("changed since the batch")));
+    EXPECT_EQ(Count.NotUndone[1], std::pair(Dir / "y.mp3", std::string("its old name is taken")));
+    // What could not be taken back stays, for another try.
+    EXPECT_TRUE(Journal.HasChanges());
+    EXPECT_EQ(Journal.ChangeCount(), 2u);
 }
 
 TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {
@@ -73,9 +94,9 @@ TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {
     WriteBytes(Dir / "app.mp3", Audio);
     WriteBytes(Dir / "touched.mp3", Audio);
     TBatchJournal Journal;
-    Journal.Begin({});
+    Journal.Begin(TBatchKind::Autoset, {});
     for (const char* Name : {"over.mp3", "app.mp3", "touched.mp3"})
-        Journal.AddTagSave(Dir / Name, SaveID3v1Tag(Dir / Name, Tag(Name)), Tag(Name));
+        Save(Journal, Dir / Name, Tag(Name));
     WriteID3v1Tag(Dir / "touched.mp3", Tag("edited later"));
 
     const auto Count = Journal.Undo();
@@ -84,4 +105,19 @@ TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {
     EXPECT_EQ(ReadBytes(Dir / "over.mp3"), Audio + Old);
     EXPECT_EQ(ReadBytes(Dir / "app.mp3"), Audio);
     EXPECT_EQ(FileSize(Dir / "touched.mp3"), static_cast<std::int64_t>(Audio.size() + 128));
+}
+
+TEST(BatchJournal, AChangeEnteredButNeverMadeIsLeftAloneSilently) {
+    TTempDir Dir;
+    WriteBytes(Dir / "a.mp3", std::string(300, 'a'));
+    TBatchJournal Journal;
+    Journal.Begin(TBatchKind::Rename, {Dir / "a.mp3"});
+    // Entered a chunk ahead, then the batch stopped before this file.
+    Journal.Enter(TJournalEntry::Rename(Dir / "a.mp3", Dir / "b.mp3", IdentityAt(Dir / "a.mp3"),
+                                        TNameRules::Posix));
+    Journal.MakeDurable();
+    EXPECT_FALSE(Journal.HasChanges());
+    const auto Count = Journal.Undo();
+    EXPECT_EQ(Count.Undone + Count.Failed, 0);
+    EXPECT_TRUE(FileExists(Dir / "a.mp3"));
 }

@@ -11,6 +11,7 @@
 #include "RenamePlan.h"
 #include "TagFile.h"
 #include "TagPlan.h"
+#include "TagWriter.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,10 @@ std::vector<TOutcome> RenameOneByOne(const TMediaInfoList& List, int Pattern, in
     for (int I = 0; I < List.Count(); ++I) {
         const TMediaInfo& E = *List.GetItem(I);
         TOutcome Outcome = TOutcome::Failed;
-        if (E.Status() != msNoTag && !NamesNothing(E.Tag(), Pattern)) {
+        // Only the file that was read, unchanged, is renamed.
+        const bool Same =
+            Passes(IdentityAt(E.FileName()), E.Identity(), TIdentityCheck::Unchanged);
+        if (E.Status() != msNoTag && !NamesNothing(E.Tag(), Pattern) && Same) {
             const std::string New = BuildRenamedPath(E.FileName(), BuildBaseName(E.Tag(), Pattern));
             if (New == E.FileName())
                 Outcome = TOutcome::Kept;
@@ -195,12 +199,16 @@ std::vector<TOutcome> TagOneByOne(const TMediaInfoList& List, int Pattern, int& 
             Outcomes[U] = TOutcome::Failed;
             continue;
         }
-        try {
-            Appended[U] = SaveID3v1Tag(E.FileName(), Tag).Kind == TTagWrite::Appended;
-        } catch (const std::exception&) {
+        // Only to the file that was read; its year, comment and genre as
+        // they are at the moment of writing.
+        TTagWriter Writer;
+        if (!Writer.Open(E.FileName(), E.Identity(), TIdentityCheck::SameFile) ||
+            Writer.Write(TagForFile(Writer.End(), Writer.EndsInTag(), Tag)) !=
+                TTagWriter::TOutcome::Written) {
             Outcomes[U] = TOutcome::Failed; // the stop
             break;
         }
+        Appended[U] = !Writer.EndsInTag();
         ++Processed;
         Outcomes[U] = TOutcome::Changed;
     }
@@ -232,7 +240,7 @@ TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
         TWorld Planned(C), OneByOne(C);
         const TRenamePlan Plan = PlanRenames(Planned.List, C.Pattern);
         TBatchJournal Journal;
-        const TRenameRun Run = ApplyRenamePlan(Planned.List, Plan, Journal, [] {});
+        const TRenameRun Run = ApplyRenamePlan(Planned.List, Plan, Journal, [] { return true; });
         int Renamed = 0, Failed = 0;
         const std::vector<TOutcome> Truth = RenameOneByOne(OneByOne.List, C.Pattern, Renamed, Failed);
 
@@ -262,7 +270,7 @@ TEST(BatchPlanProperties, AutosetDoesExactlyWhatItsPlanSays) {
         const TTagPlan Plan = PlanTags(Planned.List, C.Pattern);
         TBatchJournal Journal;
         const TTagRun Run = ApplyTagPlan(
-            Planned.List, PlanTags(Planned.List, C.Pattern, TDiskCheck::Skip), Journal, [] {});
+            Planned.List, PlanTags(Planned.List, C.Pattern, TDiskCheck::Skip), Journal, [] { return true; });
         int Processed = 0, Failed = 0;
         std::vector<bool> Appended;
         const std::vector<TOutcome> Truth =
@@ -302,6 +310,6 @@ TEST(BatchPlanProperties, CaseVariantLinksDoNotMakeAFolderSeemToIgnoreCase) {
     EXPECT_EQ(Plan[0].Action, TRenameAction::Rename) << "reason " << static_cast<int>(Plan[0].Reason);
     EXPECT_EQ(Plan[0].NewPath, Dir / "X.mp3");
     TBatchJournal Journal;
-    EXPECT_EQ(ApplyRenamePlan(List, Plan, Journal, [] {}).Renamed, 1);
+    EXPECT_EQ(ApplyRenamePlan(List, Plan, Journal, [] { return true; }).Renamed, 1);
     EXPECT_TRUE(FileExists(Dir / "X.mp3"));
 }

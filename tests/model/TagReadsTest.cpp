@@ -73,20 +73,24 @@ TEST_P(TagReadsTest, EveryKindOfPathReadsAsOneReadAtATimeReadsIt) {
     // A path the kernel will not take at all, amid the others.
     Paths.insert(Paths.begin() + 70, Dir / (std::string(5000, 'p') + ".mp3"));
 
-    std::vector<std::string> Got(Paths.size());
+    std::vector<TTagRead> Got(Paths.size());
     std::vector<std::size_t> Order;
     ReadID3v1Tags(
         Paths.size(), [&](std::size_t I) -> const std::string& { return Paths[I]; },
-        [&](std::size_t I, const TID3v1Tag& Tag) {
+        [&](std::size_t I, const TTagRead& Read) {
             Order.push_back(I);
-            Got[I] = Bytes(Tag);
+            Got[I] = Read;
         });
     ASSERT_EQ(Order.size(), Paths.size());
     for (std::size_t I = 0; I < Paths.size(); ++I) {
         EXPECT_EQ(Order[I], I) << "in order";
-        TID3v1Tag One;
-        ReadID3v1Tag(Paths[I], One);
-        EXPECT_EQ(Got[I], Bytes(One)) << Paths[I];
+        const TTagRead One = ReadTagAndIdentity(Paths[I]);
+        EXPECT_EQ(Bytes(Got[I].Tag), Bytes(One.Tag)) << Paths[I];
+        // The file as it was read, and why it was not: the same both ways.
+        EXPECT_EQ(Got[I].Error, One.Error) << Paths[I];
+        EXPECT_TRUE(Got[I].Identity.Type == One.Identity.Type &&
+                    (!One.Identity.Known() || Got[I].Identity.Unchanged(One.Identity)))
+            << Paths[I];
     }
 }
 

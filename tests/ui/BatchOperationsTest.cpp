@@ -1,5 +1,6 @@
 // "Rename Files" and "Autoset ID3" on real files.
 
+#include "JournalFile.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
@@ -250,16 +251,42 @@ TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
 }
 
 TEST_F(BatchTest, AFullDiskDuringAnAppendLeavesTheFileAsItWas) {
-    const std::string A = Song("Band-Song.mp3");
+    // Larger than the batch's journal, which the limit must let through.
+    const std::string Long(64 * 1024, '\x11');
+    WriteBytes(Dir / "Band-Song.mp3", Long);
+    const std::string A = Dir / "Band-Song.mp3";
     List({A});
     TMessageSeen Seen;
     {
-        TFileSizeLimit Full(static_cast<std::int64_t>(Audio.size()) + 60);
+        TFileSizeLimit Full(static_cast<std::int64_t>(Long.size()) + 60);
         RecordNextMessageBox(Seen, 0);
         Run(1, 0);
     }
     EXPECT_TRUE(Seen.Text.startsWith("Error writing to file: ")) << Seen.Text.toStdString();
-    EXPECT_EQ(ReadBytes(A), Audio);
+    EXPECT_EQ(ReadBytes(A), Long);
+    EXPECT_FALSE(Control<QToolButton>("btnUndo")->isEnabled()) << "nothing to take back";
+}
+
+// Nothing is changed that could not be taken back: a batch whose journal
+// cannot be written does not start, and says why.
+TEST_F(BatchTest, ABatchWhoseUndoRecordCannotBeWrittenDoesNotStart) {
+    for (const int Method : {0, 1}) {
+        const std::string A = Song("Band-Song.mp3", TagBytes("Song", "Band", "Disc"));
+        List({A});
+        TMessageSeen Seen;
+        {
+            TFileSizeLimit Full(40);
+            RecordNextMessageBox(Seen, 0);
+            Run(Method, 1);
+        }
+        const QString Name = Method == 0 ? "Rename Files" : "Autoset ID3";
+        EXPECT_EQ(Seen.Text, Name + " was not started. The record of this batch cannot be kept in \"" +
+                                 QString::fromStdString(DefaultJournalFolder()) +
+                                 "\": File too large");
+        EXPECT_EQ(LogLines().last(), Name + " was not started");
+        EXPECT_EQ(ReadBytes(A), Audio + TagBytes("Song", "Band", "Disc"));
+        Control<QToolButton>("btnClear")->click();
+    }
 }
 
 TEST_F(BatchTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoop) {

@@ -98,17 +98,16 @@ TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
     EXPECT_FALSE(FileExists(Dir / "a.mp3"));
 }
 
-TEST_F(PreviewTest, ControlCharactersFromATagAreShownNotHidden) {
-    // The name keeps the tag's line feed and tab, and the C1 control that
-    // byte 0x85 of a Latin-1 title becomes; the row must show all three.
-    List({Song("a.mp3", TagBytes("Tab\there\x85", "New\nLine", ""))});
+TEST_F(PreviewTest, ControlCharactersFromATagBecomeUnderscoresInNameAndPreview) {
+    // A line feed, a tab and a direction override from a tag would hide in
+    // a name or garble it; each becomes "_", and the preview says so.
+    List({Song("a.mp3", TagBytes("Tab\there\xE2\x80\xAE", "New\nLine", ""))});
     Preview()->click();
-    const QString Shown = QString::fromUtf16(u"New\ufffdLine-Tab\ufffdhere\ufffd.mp3");
-    EXPECT_EQ(Descriptions(), QStringList{"will change: " + Shown});
+    EXPECT_EQ(Descriptions(), QStringList{"will change: New_Line-Tab_here_.mp3"});
     Control<QPushButton>("btnRename")->click();
-    EXPECT_TRUE(FileExists(Dir / "New\nLine-Tab\there\xC2\x85.mp3"));
+    EXPECT_TRUE(FileExists(Dir / "New_Line-Tab_here_.mp3"));
     auto* View = Control<QListView>("lstMediaNames");
-    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(), Shown);
+    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(), "New_Line-Tab_here_.mp3");
 }
 
 TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {

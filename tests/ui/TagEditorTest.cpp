@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <unistd.h>
+
 namespace {
 
 class TagEditorTest : public MainWindowTest {
@@ -144,16 +146,50 @@ TEST_F(TagEditorTest, AWmaFileGetsOneTagHoweverOftenItIsAdded) {
     EXPECT_EQ(ReadBytes(Dir / "a.wma"), "wma" + TagBytes("Two", "", "", "", "", 255));
 }
 
-TEST_F(TagEditorTest, AFileTaggedElsewhereSinceListingIsOverwrittenNotStacked) {
-    const std::string A = Song("a.mp3");
-    List({A});
-    WriteBytes(A, Audio + TagBytes("x", "y", "z", "1984"));
-    Edit(0, [] {
-        Type("txtTitle", "T");
-        Press("btnSave");
-    });
-    EXPECT_EQ(FileSize(A), static_cast<std::int64_t>(Audio.size() + 128));
-    EXPECT_EQ(TagOf(A).substr(0, 33), TagBytes("T", "", "").substr(0, 33));
+// Save writes only to the file the editor was opened for, as it was: the
+// fields it shows would wipe out whatever another program put there since.
+TEST_F(TagEditorTest, SaveWritesNothingToAFileChangedOnDiskSinceItWasOpened) {
+    const std::string Other = Song("other.mp3", TagBytes("Other", "Band", "Disc", "1984"));
+    const struct {
+        const char* Name;
+        std::function<void(const std::string&)> Change;
+    } Cases[] = {
+        {"tagged elsewhere",
+         [this](const std::string& A) { WriteBytes(A, Audio + TagBytes("x", "y", "z", "1984")); }},
+        {"replaced by another file of the same size",
+         [&](const std::string& A) {
+             WriteBytes(A + ".new", ReadBytes(Other));
+             ASSERT_EQ(::rename((A + ".new").c_str(), A.c_str()), 0);
+         }},
+        {"replaced by a link to another file",
+         [&](const std::string& A) {
+             ASSERT_EQ(::unlink(A.c_str()), 0);
+             ASSERT_EQ(::symlink(Other.c_str(), A.c_str()), 0);
+         }},
+    };
+    for (const auto& Case : Cases) {
+        const std::string A = Song("a.mp3", TagBytes("Mine", "Me", "Mine too", "2001"));
+        List({A});
+        const std::string OtherBefore = ReadBytes(Other);
+        TMessageSeen Message;
+        Edit(0, [&] {
+            Case.Change(A);
+            Type("txtTitle", "T");
+            RecordNextMessageBox(Message);
+            Press("btnSave");
+        });
+        EXPECT_EQ(Message.Text, QString::fromStdString("Error writing to file: \"" + A +
+                                                       "\" changed on disk since it was opened"))
+            << Case.Name;
+        EXPECT_EQ(ReadBytes(Other), OtherBefore) << Case.Name;
+        EXPECT_NE(TagOf(A).substr(3, 1), "T") << Case.Name;
+        // The entry is read again: it shows the file as it is now.
+        EXPECT_EQ(TagFieldToStr(MainForm->MediaList().GetItem(0)->Tag().Title),
+                  TagFieldToStr(reinterpret_cast<const TID3v1Tag*>(TagOf(A).data())->Title))
+            << Case.Name;
+        ::unlink(A.c_str());
+        Control<QToolButton>("btnClear")->click();
+    }
 }
 
 TEST_F(TagEditorTest, AFieldTakesNoMoreThanItHoldsAndNeverHalfACharacter) {

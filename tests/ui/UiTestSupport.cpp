@@ -1,5 +1,9 @@
 #include "UiTestSupport.h"
 
+#include "JournalFile.h"
+
+#include <filesystem>
+
 #include "MediaInfoList.h"
 
 #include <QApplication>
@@ -157,6 +161,8 @@ void SelectRow(int Row) {
 }
 
 void MainWindowTest::SetUp() {
+    // Each test starts as a first run: no batch of an earlier test to undo.
+    std::filesystem::remove_all(DefaultJournalFolder());
     CreateWindows();
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));

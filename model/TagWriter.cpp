@@ -1,0 +1,167 @@
+#include "TagWriter.h"
+
+#include "TagFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr auto TagSize = static_cast<std::int64_t>(ID3v1TagSize);
+
+const char* Bytes(const TID3v1Tag& Tag) {
+    return reinterpret_cast<const char*>(&Tag);
+}
+
+} // namespace
+
+TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended,
+                       const TID3v1Tag& Old, const TID3v1Tag& New) {
+    if (!File.Restat())
+        return TEndState::Other;
+    const std::int64_t Now = File.Size();
+    char End[ID3v1TagSize];
+    if (Appended) {
+        if (Now < SizeBefore || Now > SizeBefore + TagSize)
+            return TEndState::Other;
+        const auto Added = static_cast<std::size_t>(Now - SizeBefore);
+        if (Added > 0 && !File.ReadAllAt(End, Added, SizeBefore))
+            return TEndState::Other;
+        if (std::memcmp(End, Bytes(New), Added) != 0)
+            return TEndState::Other;
+        if (Added == ID3v1TagSize)
+            return TEndState::New;
+        if (Added > 0)
+            return TEndState::Torn;
+        // As it was: the size it had, and the end it had (what a short
+        // file has of it).
+        const auto Kept = static_cast<std::size_t>(std::min(SizeBefore, TagSize));
+        return Kept == 0 || (File.ReadAllAt(End, Kept, SizeBefore - static_cast<std::int64_t>(Kept)) &&
+                             std::memcmp(End, Bytes(Old), Kept) == 0)
+                   ? TEndState::Old
+                   : TEndState::Other;
+    }
+    if (Now != SizeBefore || Now < TagSize || !File.ReadAllAt(End, ID3v1TagSize, Now - TagSize))
+        return TEndState::Other;
+    if (std::memcmp(End, Bytes(New), ID3v1TagSize) == 0)
+        return TEndState::New;
+    if (std::memcmp(End, Bytes(Old), ID3v1TagSize) == 0)
+        return TEndState::Old;
+    for (std::size_t I = 0; I < ID3v1TagSize; ++I)
+        if (End[I] != Bytes(Old)[I] && End[I] != Bytes(New)[I])
+            return TEndState::Other;
+    return TEndState::Torn;
+}
+
+bool TTagWriter::Open(const std::string& Path, const TFileIdentity& Expected, TIdentityCheck Check,
+                      const char* Changed) {
+    if (!Open(Path)) {
+        // Something else in its place (a folder, a FIFO) is a change, not a
+        // file that cannot be opened.
+        const int Error = errno;
+        const TFileIdentity Now = IdentityAt(Path);
+        if (Now.Known() && !Passes(Now, Expected, Check))
+            Fail("\"" + Path + "\" " + Changed);
+        errno = Error;
+        return false;
+    }
+    if (!Passes(Identity(), Expected, Check)) {
+        FFile.Close();
+        Fail("\"" + Path + "\" " + Changed);
+        return false;
+    }
+    return true;
+}
+
+bool TTagWriter::Open(const std::string& Path) {
+    FPath = Path;
+    FError.clear();
+    FEndsInTag = false;
+    FEnd = EmptyID3v1Tag();
+    if (!FFile.OpenForReadingAndWriting(Path)) {
+        Fail(OpenFailureText(Path));
+        return false;
+    }
+    const std::int64_t Size = FFile.Size();
+    const auto Kept = static_cast<std::size_t>(std::min(Size, TagSize));
+    if (Kept > 0 && !FFile.ReadAllAt(&FEnd, Kept, Size - static_cast<std::int64_t>(Kept))) {
+        const int Error = errno;
+        FFile.Close();
+        Fail(SystemFailureText(Path, Error));
+        return false;
+    }
+    // A short file that starts with "TAG" does not end in a tag.
+    FEndsInTag = Size >= TagSize && IsID3v1Tag(FEnd);
+    return true;
+}
+
+bool TTagWriter::StillAsOpened(const char* Changed) {
+    const TFileIdentity Before = Identity();
+    if (FFile.Restat() && Identity().Unchanged(Before))
+        return true;
+    FFile.Close();
+    Fail("\"" + FPath + "\" " + Changed);
+    return false;
+}
+
+TTagWriter::TOutcome TTagWriter::Fail(const std::string& Cause, TOutcome Outcome) {
+    FError = WriteErrorText(Cause);
+    return Outcome;
+}
+
+TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
+    const TID3v1Tag New = StampedID3v1Tag(Tag);
+    const std::int64_t Size = FFile.Size();
+    const bool Append = Placing == TPlacing::AfterTheEnd ||
+                        (Placing == TPlacing::AsTheFileEnds && !FEndsInTag);
+    if (!Append && Size < TagSize) {
+        // It cannot end in a tag; writing at offset 0 would grow it into a
+        // file that is all tag and no audio.
+        FFile.Close();
+        return Fail("File \"" + FPath + "\" is too short to hold a tag");
+    }
+    const std::int64_t At = Append ? Size : Size - TagSize;
+    if (!FFile.WriteAllAt(&New, ID3v1TagSize, At)) {
+        const int Cause = errno;
+        // No half tag: what was there goes back, and then the disk says
+        // what is there now.
+        if (Append)
+            FFile.Truncate(Size);
+        else
+            FFile.WriteAllAt(&FEnd, ID3v1TagSize, At);
+        const TEndState State = ReadEndState(FFile, Size, Append, FEnd, New);
+        FFile.Close();
+        switch (State) {
+        case TEndState::New:
+            return TOutcome::Written;
+        case TEndState::Old:
+            return Fail(SystemFailureText(FPath, Cause));
+        case TEndState::Torn:
+        case TEndState::Other:
+            break;
+        }
+        return Fail(SystemFailureText(FPath, Cause) + "; its old end could not be put back",
+                    TOutcome::Unknown);
+    }
+    if (FFile.Close())
+        return TOutcome::Written;
+    // The data went out, or some of it: a close that fails (a delayed write
+    // error) leaves the outcome to be read from the disk.
+    const int Cause = errno;
+    const TFileIdentity Was = Identity();
+    TFileHandle Check;
+    if (!Check.OpenForReading(FPath) || !Check.Identity().SameFile(Was))
+        return Fail(SystemFailureText(FPath, Cause) + "; what the file holds could not be read",
+                    TOutcome::Unknown);
+    switch (ReadEndState(Check, Size, Append, FEnd, New)) {
+    case TEndState::New:
+        return TOutcome::Written;
+    case TEndState::Old:
+        return Fail(SystemFailureText(FPath, Cause));
+    case TEndState::Torn:
+    case TEndState::Other:
+        break;
+    }
+    return Fail(SystemFailureText(FPath, Cause) + "; its end holds part of the new tag",
+                TOutcome::Unknown);
+}

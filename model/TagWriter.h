@@ -1,0 +1,78 @@
+#pragma once
+
+// One tag write as the batches and the tag editor make it: the file opened
+// and checked to be the file expected, its end read, the change known in
+// full before it is made (so that it can be entered in the undo record
+// first), and the outcome reported as the disk holds it, also when a call
+// fails half way.
+
+#include "FileAccess.h"
+#include "ID3v1Tag.h"
+
+#include <cstdint>
+#include <string>
+
+// What the end of a file holds, measured against one write of a tag.
+enum class TEndState : std::uint8_t {
+    New,   // the written record, where the write put it
+    Old,   // what was there before the write (the size it had, the old end)
+    Torn,  // part old, part new: a write cut short
+    Other, // neither: the file was changed by someone else, or is gone
+};
+
+// The end of the open File against a write that found it at SizeBefore
+// with Old as its last 128 bytes (zero bytes where it had fewer), and that
+// put New over the tag or, when Appended, after the last byte. Other when
+// the end cannot be read.
+TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended,
+                       const TID3v1Tag& Old, const TID3v1Tag& New);
+
+class TTagWriter {
+public:
+    enum class TOutcome : std::uint8_t {
+        Written,    // the file ends in the new record
+        NotWritten, // the file is as it was
+        Unknown,    // neither could be made sure of: undo sees to it
+    };
+    // Where a record goes: as the file ends when opened (over the tag it
+    // ends in, else after its last byte), or as a caller forces it.
+    enum class TPlacing : std::uint8_t { AsTheFileEnds, OverTheEnd, AfterTheEnd };
+
+    // Opens Path for reading and writing and reads its end. False, with
+    // the reason in Error(), when it cannot be opened, is no regular file,
+    // fails Check against Expected, or its end cannot be read.
+    bool Open(const std::string& Path, const TFileIdentity& Expected, TIdentityCheck Check,
+              const char* Changed = "changed since it was listed");
+    // The same without a check of identity.
+    bool Open(const std::string& Path);
+
+    const TFileIdentity& Identity() const { return FFile.Identity(); }
+    std::int64_t Size() const { return FFile.Size(); }
+    // Whether the file ends in a tag: a record goes over it, else after the
+    // last byte.
+    bool EndsInTag() const { return FEndsInTag; }
+    // The last 128 bytes as read (zero bytes where a short file has none).
+    const TID3v1Tag& End() const { return FEnd; }
+
+    // Whether the file is still as Open found it (size and time): between
+    // the read of a batch and its write another program may have written it.
+    bool StillAsOpened(const char* Changed = "changed since it was listed");
+
+    // Writes Tag, header set to "TAG", as Placing says. A write that fails
+    // puts the old end back; an outcome that a failing call leaves
+    // uncertain is read back from the disk. Closes the file. Error() tells
+    // why when it is not Written.
+    TOutcome Write(const TID3v1Tag& Tag, TPlacing Placing = TPlacing::AsTheFileEnds);
+
+    // "Error writing to file: ..." for the last failure.
+    const std::string& Error() const { return FError; }
+
+private:
+    TOutcome Fail(const std::string& Cause, TOutcome Outcome = TOutcome::NotWritten);
+
+    std::string FPath;
+    TFileHandle FFile;
+    bool FEndsInTag = false;
+    TID3v1Tag FEnd = EmptyID3v1Tag();
+    std::string FError;
+};

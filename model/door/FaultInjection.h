@@ -1,0 +1,55 @@
+#pragma once
+
+// A seam for tests at the one door to the file system (FileAccess.h): the
+// Nth call through the door, counted from the moment a fault is planned,
+// fails as a sick disk would. Faults a test cannot make for real (EIO, a
+// short write, a close that fails after its data went out) are made here,
+// and a test tries them at every call of an operation in turn. Without a
+// plan the door pays one test of a pointer per call.
+
+#include <cerrno>
+#include <cstdint>
+
+enum class TFault : std::uint8_t {
+    Fail,          // the call does nothing and fails with Error
+    ShortWrite,    // a write stores part of its bytes and says so; every
+                   // later write fails with Error (Nth call not a write:
+                   // nothing happens)
+    FailAfterDone, // the call does its work, then reports Error
+};
+
+struct TFaultPlan {
+    std::uint64_t At = 1; // the call to fail, 1 for the first
+    TFault Kind = TFault::Fail;
+    int Error = EIO;
+};
+
+// The plan holds while the scope lives; scopes do not nest.
+class TFaultScope {
+public:
+    explicit TFaultScope(const TFaultPlan& Plan);
+    ~TFaultScope();
+    TFaultScope(const TFaultScope&) = delete;
+    TFaultScope& operator=(const TFaultScope&) = delete;
+
+    // Whether the call the plan names came, and so the fault was made.
+    bool Hit() const;
+    // The calls through the door so far in this scope.
+    std::uint64_t Calls() const;
+};
+
+// The door's side of the seam.
+namespace FaultSeam {
+
+enum class TAction : std::uint8_t { Go, Fail, Short, FailAfterDone };
+
+struct TVerdict {
+    TAction Action = TAction::Go;
+    int Error = 0;
+};
+
+bool Planned();
+// Counts one call through the door and says what becomes of it.
+TVerdict Next(bool IsWrite);
+
+} // namespace FaultSeam

@@ -1,0 +1,150 @@
+#include "BatchJournal.h"
+
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+
+std::int64_t NowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+TBatchJournal::TBatchJournal() = default;
+TBatchJournal::~TBatchJournal() = default;
+
+void TBatchJournal::KeepIn(const std::string& Folder) {
+    FFile = Folder.empty() ? nullptr : std::make_unique<TJournalFile>(Folder);
+}
+
+TBatchJournal::TRecovery TBatchJournal::Recover() {
+    TRecovery Recovery;
+    if (!FFile)
+        return Recovery;
+    TJournalLoad Load = FFile->Load();
+    switch (Load.Status) {
+    case TJournalLoad::TStatus::None:
+        return Recovery;
+    case TJournalLoad::TStatus::SetAside:
+        Recovery.SetAside = true;
+        Recovery.SetAsideAs = Load.SetAsideAs;
+        Recovery.Why = Load.Why;
+        return Recovery;
+    case TJournalLoad::TStatus::Read:
+        break;
+    }
+    FBatch = std::move(Load.Batch);
+    FChanges.clear();
+    for (TJournalEntry& Entry : Load.Entries)
+        FChanges.push_back({std::move(Entry), TState::Pending});
+    Recovery.Found = true;
+    Recovery.Unfinished = !Load.Finished;
+    Recovery.CutShort = Load.CutShort;
+    Recovery.Damaged = Load.Damaged;
+    Recovery.Records = FChanges.size();
+    if (Load.Finished) {
+        FChanged = Load.Changed;
+    } else {
+        // What a batch that died got done is read from the disk itself,
+        // not from marks it may not have had the time to write.
+        FChanged = static_cast<std::size_t>(std::count_if(
+            FChanges.begin(), FChanges.end(), [](const TChange& Change) {
+                const TOnDisk State = ReadOnDisk(Change.Entry);
+                return State == TOnDisk::Changed || State == TOnDisk::Torn;
+            }));
+        Recovery.ChangedOnDisk = FChanged;
+    }
+    return Recovery;
+}
+
+void TBatchJournal::Begin(TBatchKind Kind, std::vector<std::string> ListBefore) {
+    TJournalBatch Batch{Kind, NowMs(), std::move(ListBefore)};
+    if (FFile)
+        FFile->Create(Batch);
+    FBatch = std::move(Batch);
+    FChanges.clear();
+    FChanged = 0;
+}
+
+std::size_t TBatchJournal::Enter(TJournalEntry Entry) {
+    if (FFile)
+        FFile->Add(Entry);
+    FChanges.push_back({std::move(Entry), TState::Pending});
+    return FChanges.size() - 1;
+}
+
+void TBatchJournal::MakeDurable() {
+    if (FFile)
+        FFile->MakeDurable();
+}
+
+void TBatchJournal::Settle(std::size_t Index, bool Made) {
+    FChanges.at(Index).State = Made ? TState::Made : TState::NotMade;
+    FChanged += Made;
+}
+
+void TBatchJournal::Finish() {
+    if (FFile)
+        FFile->Finish(static_cast<std::uint32_t>(FChanged));
+}
+
+void TBatchJournal::Clear() {
+    FBatch = {};
+    FChanges.clear();
+    FChanged = 0;
+    if (FFile)
+        FFile->Remove();
+}
+
+TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step) {
+    TUndoCount Count;
+    std::vector<TChange> Left;
+    // A batch renames a file at most once, so each old name maps to one file.
+    std::unordered_map<std::string, std::string> StillMoved;
+    for (auto It = FChanges.rbegin(); It != FChanges.rend(); ++It) {
+        if (It->State == TState::NotMade)
+            continue;
+        const TJournalEntry& Entry = It->Entry;
+        const TOnDisk State = ReadOnDisk(Entry);
+        // Never made (the batch stopped or died before it), or put back
+        // already: nothing to take back.
+        if (State == TOnDisk::AsBefore && It->State == TState::Pending)
+            continue;
+        std::string Why = "changed since the batch";
+        const bool InEffect = State == TOnDisk::Changed || State == TOnDisk::Torn;
+        if (InEffect && TakeBack(Entry, Why)) {
+            ++Count.Undone;
+        } else {
+            ++Count.Failed;
+            const bool Renamed = Entry.Kind == TJournalEntry::TKind::Rename;
+            Count.NotUndone.emplace_back(Renamed ? Entry.NewPath : Entry.Path, Why);
+            if (Renamed)
+                StillMoved.emplace(Entry.Path, Entry.NewPath);
+            Left.push_back(*It);
+        }
+        if (Step)
+            Step();
+    }
+    for (std::string& Path : FBatch.ListBefore)
+        if (const auto Found = StillMoved.find(Path); Found != StillMoved.end())
+            Path = Found->second;
+    std::reverse(Left.begin(), Left.end());
+    FChanges = std::move(Left);
+    FChanged = FChanges.size();
+    if (!FFile)
+        return Count;
+    // What is left stays on disk for another try; a journal that cannot be
+    // rewritten keeps every change, and those taken back read as such.
+    if (FChanges.empty()) {
+        FFile->Remove();
+    } else {
+        try {
+            std::vector<TJournalEntry> Entries;
+            for (const TChange& Change : FChanges)
+                Entries.push_back(Change.Entry);
+            FFile->Create(FBatch, Entries);
+            FFile->Finish(static_cast<std::uint32_t>(FChanged));
+        } catch (const std::exception&) {
+        }
+    }
+    return Count;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+// The undo record of the last batch: every change is entered before it is
+// made, and kept on disk (when a folder is given) so that the batch can be
+// taken back after a restart or a crash. Undo takes back exactly what the
+// disk shows in effect, and nothing of a file that is no longer as the
+// batch left it.
+
+#include "JournalFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TBatchJournal {
+public:
+    struct TUndoCount {
+        int Undone = 0;
+        int Failed = 0;
+        // The files that could not be taken back, and why.
+        std::vector<std::pair<std::string, std::string>> NotUndone;
+    };
+
+    // What the journal on disk told when it was read at start.
+    struct TRecovery {
+        bool Found = false;     // a batch was read
+        bool Unfinished = false; // it never reached its end (the program died)
+        std::size_t ChangedOnDisk = 0; // of an unfinished batch, as the disk shows
+        bool CutShort = false;  // its records end in a record cut short
+        bool Damaged = false;   // its records end in a record that does not read right
+        std::size_t Records = 0; // the changes that could be read
+        bool SetAside = false;  // it could not be read at all
+        std::string SetAsideAs, Why;
+    };
+
+    TBatchJournal();
+    ~TBatchJournal();
+
+    // From now on the journal is kept in Folder ("" keeps it in memory).
+    void KeepIn(const std::string& Folder);
+    // Reads the last batch from the folder, as if it had just run.
+    TRecovery Recover();
+
+    // Starts a new batch over a list that held these paths, forgetting the
+    // last. Throws TCorvaneError when the journal cannot be written; the
+    // last batch then stays, on disk and here.
+    void Begin(TBatchKind Kind, std::vector<std::string> ListBefore);
+    // Enters a change before it is made; it is on the disk once
+    // MakeDurable() has returned. The index names it for Settle().
+    std::size_t Enter(TJournalEntry Entry);
+    // Throws TCorvaneError when the entries cannot be made durable: the
+    // changes they cover must not be made then.
+    void MakeDurable();
+    // The outcome of change Index as the disk holds it.
+    void Settle(std::size_t Index, bool Made);
+    // The batch has ended (run through, stopped, or stopped by an error).
+    void Finish();
+    // Forgets everything, also on disk.
+    void Clear();
+
+    bool HasChanges() const { return FChanged > 0; }
+    TBatchKind Kind() const { return FBatch.Kind; }
+    std::int64_t StartedMs() const { return FBatch.StartedMs; }
+    std::size_t ChangeCount() const { return FChanged; }
+    // The paths the list held before the batch. After an undo, a file whose
+    // rename could not be taken back is named where it is, not by the name
+    // it had.
+    const std::vector<std::string>& ListBefore() const { return FBatch.ListBefore; }
+
+    // Takes every change in effect back, last first. A file that is no
+    // longer as the batch left it, or whose old name is taken, is not
+    // touched: it is named, and stays in the journal. Step, when given, is
+    // called after each change.
+    TUndoCount Undo(const std::function<void()>& Step = {});
+
+private:
+    enum class TState : std::uint8_t {
+        Pending, // entered; made or not is read from the disk at undo
+        Made,    // made, as the disk showed when it was made
+        NotMade, // refused or failed, and the disk holds it as it was
+    };
+    struct TChange {
+        TJournalEntry Entry;
+        TState State = TState::Pending;
+    };
+
+    std::unique_ptr<TJournalFile> FFile;
+    TJournalBatch FBatch;
+    std::vector<TChange> FChanges;
+    std::size_t FChanged = 0;
+};
+
+// The clock of the batches: milliseconds since the epoch.
+std::int64_t NowMs();

@@ -1,0 +1,130 @@
+#include "JournalEntry.h"
+
+#include "TagWriter.h"
+
+#include <cerrno>
+
+namespace {
+
+const char* const ChangedSince = "changed since the batch";
+
+TOnDisk FromEnd(TEndState State) {
+    switch (State) {
+    case TEndState::New:
+        return TOnDisk::Changed;
+    case TEndState::Old:
+        return TOnDisk::AsBefore;
+    case TEndState::Torn:
+        return TOnDisk::Torn;
+    case TEndState::Other:
+        break;
+    }
+    return TOnDisk::Other;
+}
+
+TOnDisk ReadTagWrite(const TJournalEntry& Entry) {
+    TFileHandle File;
+    if (!File.OpenForReading(Entry.Path) || !File.Identity().SameFile(Entry.Identity))
+        return TOnDisk::Other;
+    return FromEnd(
+        ReadEndState(File, Entry.Identity.Size, Entry.Appended, Entry.OldEnd, Entry.NewTag));
+}
+
+bool Fail(std::string& Why, std::string Text) {
+    Why = std::move(Text);
+    return false;
+}
+
+bool TakeBackRename(const TJournalEntry& Entry, std::string& Why) {
+    if (RenameNoReplace(Entry.NewPath, Entry.Path, Entry.Rules))
+        return true;
+    const int Error = errno;
+    // A failure the call itself cannot vouch for is read back.
+    if (Error != EEXIST && ReadOnDisk(Entry) == TOnDisk::AsBefore)
+        return true;
+    return Fail(Why, Error == EEXIST ? "its old name is taken" : SystemErrorText(Error));
+}
+
+bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
+    TFileHandle File;
+    if (!File.OpenForReadingAndWriting(Entry.Path))
+        return Fail(Why, errno == ENOENT ? "it is gone" : SystemErrorText(errno));
+    if (!File.Identity().SameFile(Entry.Identity))
+        return Fail(Why, ChangedSince);
+    const std::int64_t Size = Entry.Identity.Size;
+    const auto TagSize = static_cast<std::int64_t>(ID3v1TagSize);
+    switch (ReadEndState(File, Size, Entry.Appended, Entry.OldEnd, Entry.NewTag)) {
+    case TEndState::Old:
+        return true;
+    case TEndState::Other:
+        return Fail(Why, ChangedSince);
+    case TEndState::New:
+    case TEndState::Torn:
+        break;
+    }
+    const bool PutBack = Entry.Appended ? File.Truncate(Size)
+                                        : File.WriteAllAt(&Entry.OldEnd, ID3v1TagSize, Size - TagSize);
+    int Error = PutBack ? 0 : errno;
+    if (!File.Close() && Error == 0)
+        Error = errno;
+    if (Error == 0)
+        return true;
+    // What the failing calls left is read from the disk.
+    if (ReadOnDisk(Entry) == TOnDisk::AsBefore)
+        return true;
+    return Fail(Why, SystemErrorText(Error));
+}
+
+} // namespace
+
+TJournalEntry TJournalEntry::Rename(const std::string& From, const std::string& To,
+                                    const TFileIdentity& File, TNameRules Rules) {
+    TJournalEntry Entry;
+    Entry.Kind = TKind::Rename;
+    Entry.Path = From;
+    Entry.NewPath = To;
+    Entry.Identity = File;
+    Entry.Rules = Rules;
+    return Entry;
+}
+
+TJournalEntry TJournalEntry::TagWrite(const std::string& Path, const TFileIdentity& Before,
+                                      bool Appended, const TID3v1Tag& OldEnd,
+                                      const TID3v1Tag& NewTag) {
+    TJournalEntry Entry;
+    Entry.Kind = TKind::TagWrite;
+    Entry.Path = Path;
+    Entry.Identity = Before;
+    Entry.Appended = Appended;
+    Entry.OldEnd = OldEnd;
+    Entry.NewTag = NewTag;
+    return Entry;
+}
+
+TOnDisk ReadOnDisk(const TJournalEntry& Entry) {
+    if (Entry.Kind == TJournalEntry::TKind::TagWrite)
+        return ReadTagWrite(Entry);
+    // A rename moves the file and changes nothing in it: the new name holds
+    // it as it was, time and size alike.
+    const TFileIdentity AtNew = IdentityAt(Entry.NewPath);
+    if (AtNew.IsRegular() && AtNew.Unchanged(Entry.Identity))
+        return TOnDisk::Changed;
+    if (IdentityAt(Entry.Path).SameFile(Entry.Identity))
+        return TOnDisk::AsBefore;
+    return TOnDisk::Other;
+}
+
+bool TakeBack(const TJournalEntry& Entry, std::string& Why) {
+    if (Entry.Kind == TJournalEntry::TKind::TagWrite)
+        return TakeBackTagWrite(Entry, Why);
+    switch (ReadOnDisk(Entry)) {
+    case TOnDisk::Changed:
+    case TOnDisk::Torn:
+        return TakeBackRename(Entry, Why);
+    case TOnDisk::AsBefore:
+        return true;
+    case TOnDisk::Other:
+        break;
+    }
+    return Fail(Why, IdentityAt(Entry.NewPath).Known() ? ChangedSince : "it is gone");
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// One change of a batch as the undo record keeps it: entered before the
+// change is made, with all that is needed to tell from the disk alone
+// whether the change is in effect, and to take it back.
+
+#include "FileAccess.h"
+#include "FileIdentity.h"
+#include "ID3v1Tag.h"
+
+#include <cstdint>
+#include <string>
+
+enum class TBatchKind : std::uint8_t { Rename = 1, Autoset = 2, TagsFromV2 = 3 };
+
+struct TJournalEntry {
+    enum class TKind : std::uint8_t { Rename = 1, TagWrite = 2 };
+
+    TKind Kind = TKind::Rename;
+    std::string Path;    // renames: the old path; tag writes: the file
+    std::string NewPath; // renames only
+    // The file as the change found it: for a rename the file that is
+    // moved, for a tag write the file before the write (its size too).
+    TFileIdentity Identity;
+    TNameRules Rules = TNameRules::Posix; // renames: how the folder compares names
+    bool Appended = false;                // tag writes: after the last byte, else over the tag
+    TID3v1Tag OldEnd = EmptyID3v1Tag();   // tag writes: the last 128 bytes before, from the disk
+    TID3v1Tag NewTag = EmptyID3v1Tag();   // tag writes: the record written
+
+    static TJournalEntry Rename(const std::string& From, const std::string& To,
+                                const TFileIdentity& File, TNameRules Rules);
+    static TJournalEntry TagWrite(const std::string& Path, const TFileIdentity& Before,
+                                  bool Appended, const TID3v1Tag& OldEnd, const TID3v1Tag& NewTag);
+};
+
+// What the disk holds against a change.
+enum class TOnDisk : std::uint8_t {
+    Changed,  // as the change left it
+    AsBefore, // as it was before the change (never made, or taken back)
+    Torn,     // a tag write cut short: part old, part new
+    Other,    // neither: replaced, changed since, or gone
+};
+
+TOnDisk ReadOnDisk(const TJournalEntry& Entry);
+
+// Takes one change back while the disk holds it as Changed or Torn. False,
+// with the reason in Why ("changed since the batch", "its old name is
+// taken", ...), when it cannot be.
+bool TakeBack(const TJournalEntry& Entry, std::string& Why);

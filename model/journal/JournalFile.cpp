@@ -1,0 +1,187 @@
+#include "JournalFile.h"
+
+#include "CorvaneError.h"
+#include "FileAccess.h"
+#include "JournalFormat.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAll(int Fd, std::string_view Bytes) {
+    while (!Bytes.empty()) {
+        const ssize_t Done = Door::Write(Fd, Bytes.data(), Bytes.size());
+        if (Done < 0 && errno == EINTR)
+            continue;
+        if (Done <= 0) {
+            if (Done == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        Bytes.remove_prefix(static_cast<std::size_t>(Done));
+    }
+    return true;
+}
+
+// Makes Folder and the folders above it that are missing; true when it
+// made any, since their names must then be made durable too.
+bool MakeFolders(const std::string& Folder, int& Error) {
+    bool Made = false;
+    Error = 0;
+    for (std::size_t Slash = Folder.find('/', 1);; Slash = Folder.find('/', Slash + 1)) {
+        const std::string Part = Folder.substr(0, Slash);
+        if (Door::MkDir(Part.c_str(), 0700) == 0)
+            Made = true;
+        else if (errno != EEXIST)
+            Error = errno;
+        if (Slash == std::string::npos)
+            break;
+    }
+    if (Error == 0 || IsDirectory(Folder))
+        Error = 0;
+    return Made;
+}
+
+bool SyncFolder(const std::string& Folder) {
+    const int Fd = Door::Open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    if (Door::FSync(Fd) != 0) {
+        const int Error = errno;
+        Door::Close(Fd);
+        errno = Error;
+        return false;
+    }
+    return Door::Close(Fd) == 0;
+}
+
+} // namespace
+
+TJournalFile::TJournalFile(std::string Folder) : FFolder(std::move(Folder)) {}
+
+TJournalFile::~TJournalFile() {
+    Close();
+}
+
+std::string TJournalFile::Path() const {
+    return FFolder + "/last-batch.journal";
+}
+
+void TJournalFile::Close() {
+    if (FFd >= 0)
+        Door::Close(FFd);
+    FFd = -1;
+    FPending.clear();
+}
+
+void TJournalFile::Throw(int Error) const {
+    throw TCorvaneError("The record of this batch cannot be kept in \"" + FFolder +
+                        "\": " + SystemErrorText(Error));
+}
+
+void TJournalFile::Create(const TJournalBatch& Batch, const std::vector<TJournalEntry>& Entries) {
+    Close();
+    int Error = 0;
+    const bool MadeFolders = MakeFolders(FFolder, Error);
+    if (Error != 0)
+        Throw(Error);
+    const std::string Fresh = Path() + ".new";
+    const int Fd = Door::Open(Fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (Fd < 0)
+        Throw(errno);
+    std::string Bytes = JournalFormat::Start();
+    JournalFormat::AppendBatch(Bytes, Batch);
+    for (const TJournalEntry& Entry : Entries)
+        JournalFormat::AppendEntry(Bytes, Entry);
+    // The batch is on the disk before its journal takes the last one's
+    // place, and the new name is on the disk before any file is changed.
+    const bool Written = WriteAll(Fd, Bytes) && Door::FDataSync(Fd) == 0;
+    if (!Written || Door::RenameAt2(Fresh.c_str(), Path().c_str(), 0) != 0) {
+        Error = errno;
+        Door::Close(Fd);
+        Door::Unlink(Fresh.c_str());
+        Throw(Error);
+    }
+    if (!SyncFolder(FFolder) ||
+        (MadeFolders && !SyncFolder(FFolder.substr(0, FFolder.rfind('/') + 1)))) {
+        Error = errno;
+        Door::Close(Fd);
+        Throw(Error);
+    }
+    FFd = Fd;
+}
+
+void TJournalFile::Add(const TJournalEntry& Entry) {
+    JournalFormat::AppendEntry(FPending, Entry);
+}
+
+void TJournalFile::MakeDurable() {
+    if (FPending.empty())
+        return;
+    if (FFd < 0)
+        Throw(EBADF);
+    const bool Done = WriteAll(FFd, FPending) && Door::FDataSync(FFd) == 0;
+    FPending.clear();
+    if (!Done)
+        Throw(errno);
+}
+
+void TJournalFile::Finish(std::uint32_t Changed) {
+    if (FFd < 0)
+        return;
+    JournalFormat::AppendEnd(FPending, Changed);
+    WriteAll(FFd, FPending);
+    Close();
+}
+
+void TJournalFile::Remove() {
+    Close();
+    Door::Unlink(Path().c_str());
+}
+
+TJournalLoad TJournalFile::Load() const {
+    TJournalLoad Load;
+    TFileHandle File;
+    std::string Bytes;
+    if (!File.OpenForReading(Path())) {
+        if (errno == ENOENT)
+            return Load;
+        Load.Why = SystemErrorText(errno);
+    } else {
+        Bytes.resize(static_cast<std::size_t>(File.Size()));
+        if (!Bytes.empty() && !File.ReadAllAt(Bytes.data(), Bytes.size(), 0))
+            Load.Why = SystemErrorText(errno);
+        else
+            JournalFormat::Parse(Bytes, Load);
+    }
+    File.Close();
+    if (Load.Status == TJournalLoad::TStatus::Read)
+        return Load;
+    // Never acted on, never deleted: out of the way, where it can be looked at.
+    Load.Status = TJournalLoad::TStatus::SetAside;
+    for (int N = 0; N < 100 && Load.SetAsideAs.empty(); ++N) {
+        const std::string Aside =
+            Path() + ".unreadable" + (N == 0 ? std::string() : "." + std::to_string(N));
+        if (Door::RenameAt2(Path().c_str(), Aside.c_str(), RENAME_NOREPLACE) == 0)
+            Load.SetAsideAs = Aside;
+        else if (errno != EEXIST)
+            break;
+    }
+    return Load;
+}
+
+std::string DefaultJournalFolder() {
+    const char* State = std::getenv("XDG_STATE_HOME");
+    if (State && State[0] == '/')
+        return std::string(State) + "/corvane";
+    const char* Home = std::getenv("HOME");
+    if (!Home || Home[0] != '/') {
+        const passwd* User = ::getpwuid(::getuid());
+        Home = User ? User->pw_dir : "/tmp";
+    }
+    return std::string(Home) + "/.local/state/corvane";
+}

@@ -1,0 +1,246 @@
+#include "JournalFormat.h"
+
+#include <array>
+#include <cstring>
+#include <type_traits>
+
+namespace JournalFormat {
+
+namespace {
+
+constexpr std::string_view Magic = "CORVANE JOURNAL\n";
+constexpr std::uint32_t Version = 1;
+
+enum TRecord : char { BatchRecord = 'B', RenameRecord = 'R', TagWriteRecord = 'W', EndRecord = 'E' };
+
+template <class T> void Put(std::string& Out, T Value) {
+    auto Bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(Value));
+    for (std::size_t I = 0; I < sizeof(T); ++I, Bits >>= 8)
+        Out += static_cast<char>(Bits & 0xFF);
+}
+
+void PutString(std::string& Out, std::string_view Text) {
+    Put(Out, static_cast<std::uint32_t>(Text.size()));
+    Out += Text;
+}
+
+void PutIdentity(std::string& Out, const TFileIdentity& Id) {
+    Put(Out, Id.Device);
+    Put(Out, Id.Inode);
+    Put(Out, Id.Size);
+    Put(Out, Id.ModifiedSec);
+    Put(Out, Id.ModifiedNsec);
+    Put(Out, Id.Type);
+}
+
+void PutRecord(std::string& Out, const std::string& Payload) {
+    Put(Out, static_cast<std::uint32_t>(Payload.size()));
+    Put(Out, Crc32(Payload));
+    Out += Payload;
+}
+
+// Reads fields off a record's payload; once a field does not fit, every
+// later one fails too.
+class TReader {
+public:
+    explicit TReader(std::string_view Bytes) : FBytes(Bytes) {}
+    bool Ok() const { return FOk; }
+    bool AtEnd() const { return FPos == FBytes.size(); }
+
+    template <class T> T Get() {
+        if (!Need(sizeof(T)))
+            return T{};
+        std::uint64_t Bits = 0;
+        for (std::size_t I = 0; I < sizeof(T); ++I)
+            Bits |= std::uint64_t{static_cast<unsigned char>(FBytes[FPos + I])} << (8 * I);
+        FPos += sizeof(T);
+        return static_cast<T>(static_cast<std::make_unsigned_t<T>>(Bits));
+    }
+    std::string GetString() {
+        const auto Size = Get<std::uint32_t>();
+        if (!Need(Size))
+            return {};
+        std::string Text(FBytes.substr(FPos, Size));
+        FPos += Size;
+        return Text;
+    }
+    void GetBytes(void* Into, std::size_t Size) {
+        if (!Need(Size))
+            return;
+        std::memcpy(Into, FBytes.data() + FPos, Size);
+        FPos += Size;
+    }
+    TFileIdentity GetIdentity() {
+        TFileIdentity Id;
+        Id.Device = Get<std::uint64_t>();
+        Id.Inode = Get<std::uint64_t>();
+        Id.Size = Get<std::int64_t>();
+        Id.ModifiedSec = Get<std::int64_t>();
+        Id.ModifiedNsec = Get<std::uint32_t>();
+        Id.Type = Get<std::uint32_t>();
+        return Id;
+    }
+
+private:
+    bool Need(std::size_t Size) {
+        FOk = FOk && Size <= FBytes.size() - FPos;
+        return FOk;
+    }
+
+    std::string_view FBytes;
+    std::size_t FPos = 0;
+    bool FOk = true;
+};
+
+bool ReadBatch(TReader& In, TJournalBatch& Batch) {
+    Batch.Kind = static_cast<TBatchKind>(In.Get<std::uint8_t>());
+    Batch.StartedMs = In.Get<std::int64_t>();
+    const auto Count = In.Get<std::uint32_t>();
+    for (std::uint32_t I = 0; I < Count && In.Ok(); ++I)
+        Batch.ListBefore.push_back(In.GetString());
+    const bool KnownKind = Batch.Kind == TBatchKind::Rename || Batch.Kind == TBatchKind::Autoset ||
+                           Batch.Kind == TBatchKind::TagsFromV2;
+    return In.Ok() && In.AtEnd() && KnownKind;
+}
+
+bool ReadEntry(TReader& In, char Type, TJournalEntry& Entry) {
+    if (Type == RenameRecord) {
+        Entry.Kind = TJournalEntry::TKind::Rename;
+        Entry.Path = In.GetString();
+        Entry.NewPath = In.GetString();
+        Entry.Identity = In.GetIdentity();
+        const auto Rules = In.Get<std::uint8_t>();
+        Entry.Rules = Rules ? TNameRules::CaseInsensitive : TNameRules::Posix;
+        return In.Ok() && In.AtEnd() && Rules <= 1;
+    }
+    Entry.Kind = TJournalEntry::TKind::TagWrite;
+    Entry.Path = In.GetString();
+    Entry.Identity = In.GetIdentity();
+    const auto Appended = In.Get<std::uint8_t>();
+    Entry.Appended = Appended != 0;
+    In.GetBytes(&Entry.OldEnd, ID3v1TagSize);
+    In.GetBytes(&Entry.NewTag, ID3v1TagSize);
+    return In.Ok() && In.AtEnd() && Appended <= 1;
+}
+
+} // namespace
+
+std::string Start() {
+    std::string Out(Magic);
+    Put(Out, Version);
+    return Out;
+}
+
+void AppendBatch(std::string& Out, const TJournalBatch& Batch) {
+    std::string Payload(1, BatchRecord);
+    Put(Payload, static_cast<std::uint8_t>(Batch.Kind));
+    Put(Payload, Batch.StartedMs);
+    Put(Payload, static_cast<std::uint32_t>(Batch.ListBefore.size()));
+    for (const std::string& Path : Batch.ListBefore)
+        PutString(Payload, Path);
+    PutRecord(Out, Payload);
+}
+
+void AppendEntry(std::string& Out, const TJournalEntry& Entry) {
+    std::string Payload;
+    if (Entry.Kind == TJournalEntry::TKind::Rename) {
+        Payload += RenameRecord;
+        PutString(Payload, Entry.Path);
+        PutString(Payload, Entry.NewPath);
+        PutIdentity(Payload, Entry.Identity);
+        Put(Payload, static_cast<std::uint8_t>(Entry.Rules == TNameRules::CaseInsensitive));
+    } else {
+        Payload += TagWriteRecord;
+        PutString(Payload, Entry.Path);
+        PutIdentity(Payload, Entry.Identity);
+        Put(Payload, static_cast<std::uint8_t>(Entry.Appended));
+        Payload.append(reinterpret_cast<const char*>(&Entry.OldEnd), ID3v1TagSize);
+        Payload.append(reinterpret_cast<const char*>(&Entry.NewTag), ID3v1TagSize);
+    }
+    PutRecord(Out, Payload);
+}
+
+void AppendEnd(std::string& Out, std::uint32_t Changed) {
+    std::string Payload(1, EndRecord);
+    Put(Payload, Changed);
+    PutRecord(Out, Payload);
+}
+
+void Parse(std::string_view Bytes, TJournalLoad& Load) {
+    if (Bytes.empty()) {
+        Load.Why = "it is empty";
+        return;
+    }
+    if (Bytes.size() < StartSize || Bytes.substr(0, Magic.size()) != Magic) {
+        Load.Why = "it is not a journal of this program";
+        return;
+    }
+    TReader Head(Bytes.substr(Magic.size(), 4));
+    if (const auto Found = Head.Get<std::uint32_t>(); Found != Version) {
+        Load.Why = "it was written by another version (" + std::to_string(Found) + ")";
+        return;
+    }
+    std::size_t Pos = StartSize;
+    bool First = true;
+    while (Pos < Bytes.size() && !Load.Finished) {
+        TReader Frame(Bytes.substr(Pos, std::min<std::size_t>(8, Bytes.size() - Pos)));
+        const auto Size = Frame.Get<std::uint32_t>();
+        const auto Crc = Frame.Get<std::uint32_t>();
+        if (!Frame.Ok() || Size > Bytes.size() - Pos - 8) {
+            Load.CutShort = true;
+            break;
+        }
+        const std::string_view Payload = Bytes.substr(Pos + 8, Size);
+        Pos += 8 + Size;
+        bool Whole = Crc32(Payload) == Crc && !Payload.empty();
+        if (Whole) {
+            TReader In(Payload.substr(1));
+            const char Type = Payload[0];
+            if (First) {
+                Whole = Type == BatchRecord && ReadBatch(In, Load.Batch);
+            } else if (Type == RenameRecord || Type == TagWriteRecord) {
+                TJournalEntry Entry;
+                Whole = ReadEntry(In, Type, Entry);
+                if (Whole)
+                    Load.Entries.push_back(std::move(Entry));
+            } else if (Type == EndRecord) {
+                Load.Changed = In.Get<std::uint32_t>();
+                Whole = In.Ok() && In.AtEnd();
+                Load.Finished = Whole;
+            } else {
+                Whole = false;
+            }
+        }
+        if (!Whole) {
+            Load.Damaged = true;
+            break;
+        }
+        First = false;
+    }
+    if (First) {
+        Load.Why = Load.Damaged || Load.CutShort ? "its first record does not read right"
+                                                 : "it holds no batch";
+        Load.Damaged = Load.CutShort = false;
+        return;
+    }
+    Load.Status = TJournalLoad::TStatus::Read;
+}
+
+std::uint32_t Crc32(std::string_view Bytes) {
+    static const std::array<std::uint32_t, 256> Table = [] {
+        std::array<std::uint32_t, 256> T{};
+        for (std::uint32_t N = 0; N < 256; ++N) {
+            std::uint32_t C = N;
+            for (int K = 0; K < 8; ++K)
+                C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
+            T[N] = C;
+        }
+        return T;
+    }();
+    std::uint32_t Crc = 0xFFFFFFFFu;
+    for (const char Byte : Bytes)
+        Crc = Table[(Crc ^ static_cast<unsigned char>(Byte)) & 0xFF] ^ (Crc >> 8);
+    return Crc ^ 0xFFFFFFFFu;
+}
+
+} // namespace JournalFormat
