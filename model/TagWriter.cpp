@@ -18,31 +18,33 @@ const char* Bytes(const TID3v1Tag& Tag) {
 TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended,
                        const TID3v1Tag& Old, const TID3v1Tag& New) {
     if (!File.Restat())
-        return TEndState::Other;
+        return TEndState::Unreadable;
     const std::int64_t Now = File.Size();
     char End[ID3v1TagSize];
     if (Appended) {
         if (Now < SizeBefore || Now > SizeBefore + TagSize)
             return TEndState::Other;
         const auto Added = static_cast<std::size_t>(Now - SizeBefore);
-        if (Added > 0 && !File.ReadAllAt(End, Added, SizeBefore))
-            return TEndState::Other;
-        if (std::memcmp(End, Bytes(New), Added) != 0)
-            return TEndState::Other;
-        if (Added == ID3v1TagSize)
-            return TEndState::New;
-        if (Added > 0)
-            return TEndState::Torn;
+        if (Added > 0) {
+            if (!File.ReadAllAt(End, Added, SizeBefore))
+                return TEndState::Unreadable;
+            if (std::memcmp(End, Bytes(New), Added) != 0)
+                return TEndState::Other;
+            return Added == ID3v1TagSize ? TEndState::New : TEndState::Torn;
+        }
         // As it was: the size it had, and the end it had (what a short
         // file has of it).
         const auto Kept = static_cast<std::size_t>(std::min(SizeBefore, TagSize));
-        return Kept == 0 || (File.ReadAllAt(End, Kept, SizeBefore - static_cast<std::int64_t>(Kept)) &&
-                             std::memcmp(End, Bytes(Old), Kept) == 0)
-                   ? TEndState::Old
-                   : TEndState::Other;
+        if (Kept == 0)
+            return TEndState::Old;
+        if (!File.ReadAllAt(End, Kept, SizeBefore - static_cast<std::int64_t>(Kept)))
+            return TEndState::Unreadable;
+        return std::memcmp(End, Bytes(Old), Kept) == 0 ? TEndState::Old : TEndState::Other;
     }
-    if (Now != SizeBefore || Now < TagSize || !File.ReadAllAt(End, ID3v1TagSize, Now - TagSize))
+    if (Now != SizeBefore || Now < TagSize)
         return TEndState::Other;
+    if (!File.ReadAllAt(End, ID3v1TagSize, Now - TagSize))
+        return TEndState::Unreadable;
     if (std::memcmp(End, Bytes(New), ID3v1TagSize) == 0)
         return TEndState::New;
     if (std::memcmp(End, Bytes(Old), ID3v1TagSize) == 0)
@@ -138,6 +140,7 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
             return Fail(SystemFailureText(FPath, Cause));
         case TEndState::Torn:
         case TEndState::Other:
+        case TEndState::Unreadable:
             break;
         }
         return Fail(SystemFailureText(FPath, Cause) + "; its old end could not be put back",
@@ -160,8 +163,9 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
         return Fail(SystemFailureText(FPath, Cause));
     case TEndState::Torn:
     case TEndState::Other:
+    case TEndState::Unreadable:
         break;
     }
-    return Fail(SystemFailureText(FPath, Cause) + "; its end holds part of the new tag",
+    return Fail(SystemFailureText(FPath, Cause) + "; what its end holds is not sure",
                 TOutcome::Unknown);
 }

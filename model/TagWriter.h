@@ -18,12 +18,12 @@ enum class TEndState : std::uint8_t {
     Old,   // what was there before the write (the size it had, the old end)
     Torn,  // part old, part new: a write cut short
     Other, // neither: the file was changed by someone else, or is gone
+    Unreadable, // the end could not be read (errno tells why)
 };
 
 // The end of the open File against a write that found it at SizeBefore
 // with Old as its last 128 bytes (zero bytes where it had fewer), and that
-// put New over the tag or, when Appended, after the last byte. Other when
-// the end cannot be read.
+// put New over the tag or, when Appended, after the last byte.
 TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended,
                        const TID3v1Tag& Old, const TID3v1Tag& New);
 

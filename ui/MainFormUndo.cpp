@@ -56,6 +56,11 @@ void TMainForm::ShowUndoState() {
 
 void TMainForm::ReportRecovery(const TBatchJournal::TRecovery& Recovery) {
     const QString Record = "The record of the last batch";
+    if (Recovery.Unreadable) {
+        AddLogLine(Record + " could not be read (" + BytesToDisplay(Recovery.Why) +
+                   "); it is kept for the next start");
+        return;
+    }
     if (Recovery.SetAside) {
         AddLogLine(Record + " could not be read (" + BytesToDisplay(Recovery.Why) + ")" +
                    (Recovery.SetAsideAs.empty()

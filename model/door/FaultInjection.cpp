@@ -6,7 +6,7 @@ struct TState {
     TFaultPlan Plan;
     std::uint64_t Calls = 0;
     bool Hit = false;
-    bool WritesFail = false; // after a short write
+    bool NextWriteFails = false; // after a short write
 };
 
 TState* Current = nullptr;
@@ -42,8 +42,10 @@ TVerdict Next(bool IsWrite) {
         return {};
     TState& S = *Current;
     ++S.Calls;
-    if (S.WritesFail && IsWrite)
+    if (S.NextWriteFails && IsWrite) {
+        S.NextWriteFails = false;
         return {TAction::Fail, S.Plan.Error};
+    }
     if (S.Calls != S.Plan.At)
         return {};
     switch (S.Plan.Kind) {
@@ -54,7 +56,7 @@ TVerdict Next(bool IsWrite) {
         if (!IsWrite)
             return {};
         S.Hit = true;
-        S.WritesFail = true;
+        S.NextWriteFails = true;
         return {TAction::Short, 0};
     case TFault::FailAfterDone:
         S.Hit = true;

@@ -12,8 +12,8 @@
 
 enum class TFault : std::uint8_t {
     Fail,          // the call does nothing and fails with Error
-    ShortWrite,    // a write stores part of its bytes and says so; every
-                   // later write fails with Error (Nth call not a write:
+    ShortWrite,    // a write stores part of its bytes and says so, and the
+                   // write after it fails with Error (Nth call not a write:
                    // nothing happens)
     FailAfterDone, // the call does its work, then reports Error
 };

@@ -24,6 +24,10 @@ TBatchJournal::TRecovery TBatchJournal::Recover() {
     switch (Load.Status) {
     case TJournalLoad::TStatus::None:
         return Recovery;
+    case TJournalLoad::TStatus::Unreadable:
+        Recovery.Unreadable = true;
+        Recovery.Why = Load.Why;
+        return Recovery;
     case TJournalLoad::TStatus::SetAside:
         Recovery.SetAside = true;
         Recovery.SetAsideAs = Load.SetAsideAs;
@@ -97,6 +101,8 @@ void TBatchJournal::Clear() {
 
 TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step) {
     TUndoCount Count;
+    if (FChanges.empty())
+        return Count;
     std::vector<TChange> Left;
     // A batch renames a file at most once, so each old name maps to one file.
     std::unordered_map<std::string, std::string> StillMoved;
@@ -109,7 +115,8 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step)
         // already: nothing to take back.
         if (State == TOnDisk::AsBefore && It->State == TState::Pending)
             continue;
-        std::string Why = "changed since the batch";
+        std::string Why =
+            State == TOnDisk::Unreadable ? SystemErrorText(errno) : "changed since the batch";
         const bool InEffect = State == TOnDisk::Changed || State == TOnDisk::Torn;
         if (InEffect && TakeBack(Entry, Why)) {
             ++Count.Undone;

@@ -32,7 +32,8 @@ public:
         bool CutShort = false;  // its records end in a record cut short
         bool Damaged = false;   // its records end in a record that does not read right
         std::size_t Records = 0; // the changes that could be read
-        bool SetAside = false;  // it could not be read at all
+        bool SetAside = false;   // it made no sense, and was set aside
+        bool Unreadable = false; // the disk would not give it; it stays for the next start
         std::string SetAsideAs, Why;
     };
 

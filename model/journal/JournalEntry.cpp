@@ -16,15 +16,25 @@ TOnDisk FromEnd(TEndState State) {
         return TOnDisk::AsBefore;
     case TEndState::Torn:
         return TOnDisk::Torn;
+    case TEndState::Unreadable:
+        return TOnDisk::Unreadable;
     case TEndState::Other:
         break;
     }
     return TOnDisk::Other;
 }
 
+// Whether a failed look at a file says it is not there, rather than that
+// it could not be looked at.
+bool Absent(int Error) {
+    return Error == ENOENT || Error == ENOTDIR || Error == EINVAL;
+}
+
 TOnDisk ReadTagWrite(const TJournalEntry& Entry) {
     TFileHandle File;
-    if (!File.OpenForReading(Entry.Path) || !File.Identity().SameFile(Entry.Identity))
+    if (!File.OpenForReading(Entry.Path))
+        return Absent(errno) ? TOnDisk::Other : TOnDisk::Unreadable;
+    if (!File.Identity().SameFile(Entry.Identity))
         return TOnDisk::Other;
     return FromEnd(
         ReadEndState(File, Entry.Identity.Size, Entry.Appended, Entry.OldEnd, Entry.NewTag));
@@ -58,6 +68,8 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
         return true;
     case TEndState::Other:
         return Fail(Why, ChangedSince);
+    case TEndState::Unreadable:
+        return Fail(Why, SystemErrorText(errno));
     case TEndState::New:
     case TEndState::Torn:
         break;
@@ -65,6 +77,10 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
     const bool PutBack = Entry.Appended ? File.Truncate(Size)
                                         : File.WriteAllAt(&Entry.OldEnd, ID3v1TagSize, Size - TagSize);
     int Error = PutBack ? 0 : errno;
+    // Half put back is no state to leave a file in: as the batch left it,
+    // it is taken back by the next undo.
+    if (!PutBack && !Entry.Appended)
+        File.WriteAllAt(&Entry.NewTag, ID3v1TagSize, Size - TagSize);
     if (!File.Close() && Error == 0)
         Error = errno;
     if (Error == 0)
@@ -107,9 +123,14 @@ TOnDisk ReadOnDisk(const TJournalEntry& Entry) {
     // A rename moves the file and changes nothing in it: the new name holds
     // it as it was, time and size alike.
     const TFileIdentity AtNew = IdentityAt(Entry.NewPath);
+    if (!AtNew.Known() && !Absent(errno))
+        return TOnDisk::Unreadable;
     if (AtNew.IsRegular() && AtNew.Unchanged(Entry.Identity))
         return TOnDisk::Changed;
-    if (IdentityAt(Entry.Path).SameFile(Entry.Identity))
+    const TFileIdentity AtOld = IdentityAt(Entry.Path);
+    if (!AtOld.Known() && !Absent(errno))
+        return TOnDisk::Unreadable;
+    if (AtOld.SameFile(Entry.Identity))
         return TOnDisk::AsBefore;
     return TOnDisk::Other;
 }
@@ -123,6 +144,8 @@ bool TakeBack(const TJournalEntry& Entry, std::string& Why) {
         return TakeBackRename(Entry, Why);
     case TOnDisk::AsBefore:
         return true;
+    case TOnDisk::Unreadable:
+        return Fail(Why, SystemErrorText(errno));
     case TOnDisk::Other:
         break;
     }

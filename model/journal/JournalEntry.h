@@ -39,6 +39,7 @@ enum class TOnDisk : std::uint8_t {
     AsBefore, // as it was before the change (never made, or taken back)
     Torn,     // a tag write cut short: part old, part new
     Other,    // neither: replaced, changed since, or gone
+    Unreadable, // could not be looked at (errno tells why)
 };
 
 TOnDisk ReadOnDisk(const TJournalEntry& Entry);

@@ -147,18 +147,23 @@ TJournalLoad TJournalFile::Load() const {
     TJournalLoad Load;
     TFileHandle File;
     std::string Bytes;
+    // A journal the disk will not give now may read at the next start: it
+    // stays where it is.
     if (!File.OpenForReading(Path())) {
-        if (errno == ENOENT)
-            return Load;
-        Load.Why = SystemErrorText(errno);
-    } else {
-        Bytes.resize(static_cast<std::size_t>(File.Size()));
-        if (!Bytes.empty() && !File.ReadAllAt(Bytes.data(), Bytes.size(), 0))
+        if (errno != ENOENT) {
+            Load.Status = TJournalLoad::TStatus::Unreadable;
             Load.Why = SystemErrorText(errno);
-        else
-            JournalFormat::Parse(Bytes, Load);
+        }
+        return Load;
+    }
+    Bytes.resize(static_cast<std::size_t>(File.Size()));
+    if (!Bytes.empty() && !File.ReadAllAt(Bytes.data(), Bytes.size(), 0)) {
+        Load.Status = TJournalLoad::TStatus::Unreadable;
+        Load.Why = SystemErrorText(errno);
+        return Load;
     }
     File.Close();
+    JournalFormat::Parse(Bytes, Load);
     if (Load.Status == TJournalLoad::TStatus::Read)
         return Load;
     // Never acted on, never deleted: out of the way, where it can be looked at.

@@ -26,7 +26,8 @@ struct TJournalLoad {
     enum class TStatus : std::uint8_t {
         None,     // there is no journal
         Read,     // read, wholly or up to a record that does not read whole
-        SetAside, // could not be read at all, and was renamed out of the way
+        SetAside, // makes no sense at all, and was renamed out of the way
+        Unreadable, // the disk would not give it (Why says why): left in place
     };
     TStatus Status = TStatus::None;
     TJournalBatch Batch;
