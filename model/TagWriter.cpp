@@ -58,11 +58,13 @@ TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended
 bool TTagWriter::Open(const std::string& Path, const TFileIdentity& Expected, TIdentityCheck Check,
                       const char* Changed) {
     if (!Open(Path)) {
-        // Something else in its place (a folder, a FIFO) is a change, not a
-        // file that cannot be opened.
+        // A folder or a FIFO in its place, or another file, says more than
+        // that the file cannot be opened.
         const int Error = errno;
         const TFileIdentity Now = IdentityAt(Path);
-        if (Now.Known() && !Passes(Now, Expected, Check))
+        if (Now.Known() && !Now.IsRegular())
+            Fail("\"" + Path + "\" is not a regular file");
+        else if (Now.Known() && !Passes(Now, Expected, Check))
             Fail("\"" + Path + "\" " + Changed);
         errno = Error;
         return false;

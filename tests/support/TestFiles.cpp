@@ -7,12 +7,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
+#include <linux/capability.h>
 #include <linux/fs.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -146,4 +148,30 @@ TFileSizeLimit::~TFileSizeLimit() {
     Limit.rlim_cur = static_cast<rlim_t>(FOldSoft);
     ::setrlimit(RLIMIT_FSIZE, &Limit);
     std::signal(SIGXFSZ, FOldHandler);
+}
+
+namespace {
+
+bool SetFileRights(bool On) {
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Data[2]{};
+    if (::syscall(SYS_capget, &Header, Data) != 0)
+        return false;
+    for (const int Cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        auto& Effective = Data[Cap / 32].effective;
+        const auto Bit = 1u << (Cap % 32);
+        Effective = On ? (Effective | Bit) : (Effective & ~Bit);
+    }
+    return ::syscall(SYS_capset, &Header, Data) == 0;
+}
+
+} // namespace
+
+TModesHoldForRoot::TModesHoldForRoot() {
+    FDropped = ::geteuid() == 0 && SetFileRights(false);
+}
+
+TModesHoldForRoot::~TModesHoldForRoot() {
+    if (FDropped)
+        SetFileRights(true);
 }

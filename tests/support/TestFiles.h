@@ -64,3 +64,18 @@ private:
     std::uint64_t FOldSoft;
     void (*FOldHandler)(int);
 };
+
+// Takes from this thread, while the guard lives, what lets root read and
+// write every file whatever its mode (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH),
+// so that a mode of 000 or 0444 means for root what it means for anyone.
+// Nothing changes for a process that is not root.
+class TModesHoldForRoot {
+public:
+    TModesHoldForRoot();
+    ~TModesHoldForRoot();
+    TModesHoldForRoot(const TModesHoldForRoot&) = delete;
+    TModesHoldForRoot& operator=(const TModesHoldForRoot&) = delete;
+
+private:
+    bool FDropped = false;
+};
