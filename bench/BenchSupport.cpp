@@ -85,16 +85,22 @@ double Median(std::vector<double> Values) {
 }
 
 double MedianRatio(const std::function<void()>& Subject, const std::function<void()>& Baseline,
-                   int Rounds, double* SubjectSeconds, double* BaselineSeconds) {
+                   int Rounds, double* SubjectSeconds, double* BaselineSeconds,
+                   const std::function<void()>& Ready) {
     std::vector<double> Ratios, Subjects, Baselines;
+    auto Timed = [&] {
+        if (Ready)
+            Ready();
+        return Seconds(Subject);
+    };
     for (int I = 0; I < Rounds; ++I) {
         // Alternate which goes first, so neither always gets the warmer cache.
         double S, B;
         if (I % 2 == 0) {
             B = Seconds(Baseline);
-            S = Seconds(Subject);
+            S = Timed();
         } else {
-            S = Seconds(Subject);
+            S = Timed();
             B = Seconds(Baseline);
         }
         Ratios.push_back(S / B);

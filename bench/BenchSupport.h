@@ -25,9 +25,11 @@ double Seconds(const std::function<void()>& Work);
 double Median(std::vector<double> Values);
 
 // Runs Subject and Baseline alternately Rounds times and returns the median
-// of the per-round ratios Subject / Baseline.
+// of the per-round ratios Subject / Baseline. Ready, when given, runs
+// untimed before each Subject (a list read anew, as a user has it).
 double MedianRatio(const std::function<void()>& Subject, const std::function<void()>& Baseline,
-                   int Rounds, double* SubjectSeconds = nullptr, double* BaselineSeconds = nullptr);
+                   int Rounds, double* SubjectSeconds = nullptr, double* BaselineSeconds = nullptr,
+                   const std::function<void()>& Ready = {});
 
 // The bare work of one tag read: open, size query, 128-byte read, close.
 void BareRead(const std::string& Path);

@@ -85,6 +85,7 @@ void TMediaInfo::Judge(const TTagRead& Read) {
     const std::string_view Name = ExtractFileName(FFileName);
     FDisplayNameStart = static_cast<std::uint32_t>(FFileName.size() - Name.size());
     FTag = Read.Tag;
+    FEnd = Read.End;
     FIdentity = Read.Identity;
     FReadError = Read.Error;
     const TTagVerdict Verdict = JudgeTag(FTag);

@@ -44,6 +44,10 @@ public:
     // The file as it was when the record was read (for a ".wma", when it
     // was listed): a change is made only while it is still that file.
     const TFileIdentity& Identity() const { return FIdentity; }
+    // The file's last 128 bytes as the disk held them when Identity() was
+    // taken, nothing trimmed (zero bytes for a file whose contents are never
+    // read): what a write finds there while the file is unchanged.
+    const TID3v1Tag& End() const { return FEnd; }
     // Why the file could not be read (errno), 0 when it was read or looked at.
     int ReadError() const { return FReadError; }
 
@@ -61,5 +65,6 @@ private:
     std::string_view FStatusText;
     int FReadError = 0;
     TID3v1Tag FTag = EmptyID3v1Tag();
+    TID3v1Tag FEnd = EmptyID3v1Tag();
     TFileIdentity FIdentity;
 };

@@ -58,6 +58,19 @@ std::string_view DirectoryOf(std::string_view Path) {
 } // namespace
 
 void MakeNameSafe(std::string& Name, TNameRules Rules) {
+    // Most names hold none of the bytes that start a character to replace:
+    // they are left as they are without a copy.
+    const bool Fat = Rules == TNameRules::CaseInsensitive;
+    const bool Suspect = (!Name.empty() && Name.front() == '.') ||
+                         std::any_of(Name.begin(), Name.end(), [Fat](char C) {
+                             const auto B = static_cast<unsigned char>(C);
+                             return B < 0x20 || B == 0x7F || B == 0xC2 || B == 0xE2 || C == '/' ||
+                                    C == '\\' ||
+                                    (Fat && (C == '<' || C == '>' || C == ':' || C == '"' ||
+                                             C == '|' || C == '?' || C == '*'));
+                         });
+    if (!Suspect)
+        return;
     std::string Safe;
     Safe.reserve(Name.size());
     for (std::size_t I = 0; I < Name.size();) {

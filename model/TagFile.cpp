@@ -51,6 +51,7 @@ TTagRead ReadTagAndIdentity(const std::string& FileName) {
         Read.Error = errno;
     }
     Read.Identity = File.Identity();
+    Read.End = Read.Tag;
     TrimTextFields(Read.Tag);
     return Read;
 }

@@ -17,6 +17,9 @@ void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag);
 // from, and why nothing was read when nothing was.
 struct TTagRead {
     TID3v1Tag Tag = EmptyID3v1Tag();
+    // The same bytes as they are on disk, fields not trimmed: what a tag
+    // write finds at the file's end while the file is unchanged.
+    TID3v1Tag End = EmptyID3v1Tag();
     // The file as it was looked at before its bytes were read, so that any
     // change after the read shows as a change of identity. Its type is known
     // also for a path that is no regular file.

@@ -132,72 +132,100 @@ TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Plan
     return Tag;
 }
 
+namespace {
+
+// A write entered in the journal, and the file as it was worked out from:
+// the write is made as entered only while the file is still so.
+struct TEnteredWrite {
+    std::size_t Index = 0;
+    TFileIdentity Before;
+    TID3v1Tag Tag = EmptyID3v1Tag();
+};
+
+TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
+                         const TFileIdentity& Before, const TID3v1Tag& End, const TID3v1Tag& Planned) {
+    const bool EndsInTag = Before.Size >= static_cast<std::int64_t>(ID3v1TagSize) && IsID3v1Tag(End);
+    const TID3v1Tag New = StampedID3v1Tag(TagForFile(End, EndsInTag, Planned));
+    return {Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, New)), Before, New};
+}
+
+} // namespace
+
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
                      const std::function<bool()>& Step) {
     TTagRun Run;
     const auto Count = static_cast<std::size_t>(
         std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
-    auto PathOf = [&List](std::size_t I) -> const std::string& {
-        return List.GetItem(static_cast<std::int32_t>(I))->FileName();
+    auto EntryAt = [&List](std::size_t I) -> const TMediaInfo& {
+        return *List.GetItem(static_cast<std::int32_t>(I));
     };
-    struct TOpened {
-        std::unique_ptr<TTagWriter> Writer;
-        TID3v1Tag Tag;
-        std::size_t Entered = 0;
-    };
-    // A chunk's files stay open from the read of their ends to their
-    // writes: each is opened once, and a descriptor per file is all it holds.
-    TBatchChunks Chunks(64);
-    for (std::size_t First = 0; First < Count;) {
-        std::size_t End = std::min(Count, First + Chunks.Next());
-        std::vector<TOpened> Opened(End - First);
-        std::size_t StopAt = End;
-        std::string StopError;
-        std::unordered_set<TFileId, TFileIdHash> InChunk;
-        for (std::size_t I = First; I < End; ++I) {
+    std::vector<TEnteredWrite> Entered(Count);
+    std::vector<bool> IsEntered(Count);
+    // Enters the writes of entries From .. To - 1 and makes them durable:
+    // each worked out from the end its file had when the list read it, or,
+    // Fresh, from its end as it is now (a ".wma" is read here, for F7).
+    auto Prepare = [&](std::size_t From, std::size_t To, bool Fresh) {
+        for (std::size_t I = From; I < To; ++I) {
             if (!Plan[I].Fits)
                 continue;
-            const TMediaInfo& Entry = *List.GetItem(static_cast<std::int32_t>(I));
-            auto Writer = std::make_unique<TTagWriter>();
-            if (!Writer->Open(Entry.FileName(), Entry.Identity(), TIdentityCheck::SameFile)) {
-                StopAt = I;
-                StopError = Writer->Error();
-                break;
+            const TMediaInfo& Entry = EntryAt(I);
+            if (IsEntered[I])
+                Journal.Withdraw(Entered[I].Index);
+            if (Fresh || !Entry.ReadsTag()) {
+                const TTagRead Now = ReadTagAndIdentity(Entry.FileName());
+                Entered[I] = EnterWrite(Journal, Entry.FileName(), Now.Identity, Now.End, Plan[I].Tag);
+            } else {
+                Entered[I] =
+                    EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(), Plan[I].Tag);
             }
-            // The same file again (listed twice, or under two links): it is
-            // read anew once this chunk has written it.
-            if (!InChunk.insert({Writer->Identity().Device, Writer->Identity().Inode}).second) {
-                End = StopAt = I;
-                break;
-            }
-            const TID3v1Tag New = StampedID3v1Tag(
-                TagForFile(Writer->End(), Writer->EndsInTag(), Plan[I].Tag));
-            const std::size_t Entered = Journal.Enter(TJournalEntry::TagWrite(
-                Entry.FileName(), Writer->Identity(), !Writer->EndsInTag(), Writer->End(), New));
-            Opened[I - First] = {std::move(Writer), New, Entered};
+            IsEntered[I] = true;
         }
+        Journal.MakeDurable();
+    };
+    auto Stop = [&Run](const std::string& Path, std::string Error) {
+        Run.StoppedAt = Path;
+        Run.Error = std::move(Error);
+        return Run;
+    };
+    TBatchChunks Chunks(4096);
+    for (std::size_t First = 0; First < Count;) {
+        const std::size_t End = std::min(Count, First + Chunks.Next());
         try {
-            Journal.MakeDurable();
+            Prepare(First, End, false);
         } catch (const std::exception& Failure) {
-            Run.StoppedAt = PathOf(First);
-            Run.Error = Failure.what();
-            return Run;
+            return Stop(EntryAt(First).FileName(), Failure.what());
         }
-        for (std::size_t I = First; I < StopAt; ++I) {
+        for (std::size_t I = First; I < End; ++I) {
+            const TMediaInfo& Entry = EntryAt(I);
             if (!Plan[I].Fits) {
                 ++Run.Failed;
             } else {
-                TOpened& File = Opened[I - First];
-                const TTagWriter::TOutcome Outcome =
-                    File.Writer->StillAsOpened() ? File.Writer->Write(File.Tag)
-                                                 : TTagWriter::TOutcome::NotWritten;
-                if (Outcome != TTagWriter::TOutcome::Unknown)
-                    Journal.Settle(File.Entered, Outcome == TTagWriter::TOutcome::Written);
-                if (Outcome != TTagWriter::TOutcome::Written) {
-                    Run.StoppedAt = PathOf(I);
-                    Run.Error = File.Writer->Error();
-                    return Run;
+                TTagWriter Writer;
+                if (!Writer.OpenFile(Entry.FileName(), Entry.Identity(), TIdentityCheck::SameFile)) {
+                    Journal.Settle(Entered[I].Index, false);
+                    return Stop(Entry.FileName(), Writer.Error());
                 }
+                if (!Writer.Identity().Unchanged(Entered[I].Before)) {
+                    // Written since it was read (listed twice, or another
+                    // program): the rest of the chunk is read anew.
+                    try {
+                        Prepare(I, End, true);
+                    } catch (const std::exception& Failure) {
+                        Journal.Settle(Entered[I].Index, false);
+                        return Stop(Entry.FileName(), Failure.what());
+                    }
+                    if (!Writer.Identity().Unchanged(Entered[I].Before)) {
+                        Journal.Settle(Entered[I].Index, false);
+                        return Stop(Entry.FileName(),
+                                    WriteErrorText("\"" + Entry.FileName() + "\" changed while it was written"));
+                    }
+                }
+                Writer.KnowEnd(IsEntered[I] ? Journal.Entry(Entered[I].Index).OldEnd : Entry.End());
+                const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
+                if (Outcome != TTagWriter::TOutcome::Unknown)
+                    Journal.Settle(Entered[I].Index, Outcome == TTagWriter::TOutcome::Written);
+                if (Outcome != TTagWriter::TOutcome::Written)
+                    return Stop(Entry.FileName(), Writer.Error());
                 ++Run.Processed;
             }
             ++Run.Tried;
@@ -205,11 +233,6 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                 Run.Stopped = true;
                 return Run;
             }
-        }
-        if (StopAt < End) {
-            Run.StoppedAt = PathOf(StopAt);
-            Run.Error = StopError;
-            return Run;
         }
         First = End;
     }

@@ -46,7 +46,7 @@ public:
     bool Ready() const { return FReady; }
 
     // Reads the tags of files First .. First + N - 1 (N <= InFlight) into
-    // Tags; false when the kernel refused the queue itself.
+    // Reads; false when the kernel refused the queue itself.
     bool ReadChunk(std::size_t First, std::size_t N,
                    const std::function<const std::string&(std::size_t)>& PathOf,
                    std::array<TTagRead, InFlight>& Reads) {
@@ -116,13 +116,17 @@ public:
         for (std::size_t S = 0; S < N; ++S) {
             // A read the ring could not do is done the plain way: the result
             // is the same, only slower.
-            if (Got[S] < 0 && Regular[S])
+            if (Got[S] < 0 && Regular[S]) {
                 Reads[S] = ReadTagAndIdentity(PathOf(First + S));
-            else if (Got[S] < 0)
+                continue;
+            }
+            if (Got[S] < 0)
                 Reads[S].Tag = EmptyID3v1Tag();
             else if (Got[S] < static_cast<std::int64_t>(ID3v1TagSize))
                 std::memset(reinterpret_cast<char*>(&Reads[S].Tag) + Got[S], 0,
                             ID3v1TagSize - static_cast<std::size_t>(Got[S]));
+            Reads[S].End = Reads[S].Tag;
+            TrimTextFields(Reads[S].Tag);
         }
         return true;
     }
@@ -183,9 +187,7 @@ void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std
         const std::size_t N = std::min<std::size_t>(InFlight, Count - First);
         if (!Ring.ReadChunk(First, N, PathOf, Reads))
             return ReadOneByOne(First, Count, PathOf, Take);
-        for (std::size_t S = 0; S < N; ++S) {
-            TrimTextFields(Reads[S].Tag);
+        for (std::size_t S = 0; S < N; ++S)
             Take(First + S, Reads[S]);
-        }
     }
 }

@@ -57,7 +57,16 @@ TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended
 
 bool TTagWriter::Open(const std::string& Path, const TFileIdentity& Expected, TIdentityCheck Check,
                       const char* Changed) {
-    if (!Open(Path)) {
+    return OpenFile(Path, Expected, Check, Changed) && ReadEnd();
+}
+
+bool TTagWriter::Open(const std::string& Path) {
+    return OpenFile(Path) && ReadEnd();
+}
+
+bool TTagWriter::OpenFile(const std::string& Path, const TFileIdentity& Expected,
+                          TIdentityCheck Check, const char* Changed) {
+    if (!OpenFile(Path)) {
         // A folder or a FIFO in its place, or another file, says more than
         // that the file cannot be opened.
         const int Error = errno;
@@ -77,7 +86,7 @@ bool TTagWriter::Open(const std::string& Path, const TFileIdentity& Expected, TI
     return true;
 }
 
-bool TTagWriter::Open(const std::string& Path) {
+bool TTagWriter::OpenFile(const std::string& Path) {
     FPath = Path;
     FError.clear();
     FEndsInTag = false;
@@ -86,26 +95,27 @@ bool TTagWriter::Open(const std::string& Path) {
         Fail(OpenFailureText(Path));
         return false;
     }
-    const std::int64_t Size = FFile.Size();
-    const auto Kept = static_cast<std::size_t>(std::min(Size, TagSize));
-    if (Kept > 0 && !FFile.ReadAllAt(&FEnd, Kept, Size - static_cast<std::int64_t>(Kept))) {
-        const int Error = errno;
-        FFile.Close();
-        Fail(SystemFailureText(Path, Error));
-        return false;
-    }
-    // A short file that starts with "TAG" does not end in a tag.
-    FEndsInTag = Size >= TagSize && IsID3v1Tag(FEnd);
     return true;
 }
 
-bool TTagWriter::StillAsOpened(const char* Changed) {
-    const TFileIdentity Before = Identity();
-    if (FFile.Restat() && Identity().Unchanged(Before))
-        return true;
-    FFile.Close();
-    Fail("\"" + FPath + "\" " + Changed);
-    return false;
+bool TTagWriter::ReadEnd() {
+    const std::int64_t Size = FFile.Size();
+    const auto Kept = static_cast<std::size_t>(std::min(Size, TagSize));
+    FEnd = EmptyID3v1Tag();
+    if (Kept > 0 && !FFile.ReadAllAt(&FEnd, Kept, Size - static_cast<std::int64_t>(Kept))) {
+        const int Error = errno;
+        FFile.Close();
+        Fail(SystemFailureText(FPath, Error));
+        return false;
+    }
+    KnowEnd(FEnd);
+    return true;
+}
+
+void TTagWriter::KnowEnd(const TID3v1Tag& End) {
+    FEnd = End;
+    // A short file that starts with "TAG" does not end in a tag.
+    FEndsInTag = FFile.Size() >= TagSize && IsID3v1Tag(FEnd);
 }
 
 TTagWriter::TOutcome TTagWriter::Fail(const std::string& Cause, TOutcome Outcome) {

@@ -46,6 +46,16 @@ public:
     // The same without a check of identity.
     bool Open(const std::string& Path);
 
+    // The two halves of Open: the file opened and checked, then its end
+    // read. A caller that holds the end as the disk gave it, and has found
+    // the file unchanged since (Identity()), may give it with KnowEnd in
+    // place of a read.
+    bool OpenFile(const std::string& Path, const TFileIdentity& Expected, TIdentityCheck Check,
+                  const char* Changed = "changed since it was listed");
+    bool OpenFile(const std::string& Path);
+    bool ReadEnd();
+    void KnowEnd(const TID3v1Tag& End);
+
     const TFileIdentity& Identity() const { return FFile.Identity(); }
     std::int64_t Size() const { return FFile.Size(); }
     // Whether the file ends in a tag: a record goes over it, else after the
@@ -53,10 +63,6 @@ public:
     bool EndsInTag() const { return FEndsInTag; }
     // The last 128 bytes as read (zero bytes where a short file has none).
     const TID3v1Tag& End() const { return FEnd; }
-
-    // Whether the file is still as Open found it (size and time): between
-    // the read of a batch and its write another program may have written it.
-    bool StillAsOpened(const char* Changed = "changed since it was listed");
 
     // Writes Tag, header set to "TAG", as Placing says. A write that fails
     // puts the old end back; an outcome that a failing call leaves

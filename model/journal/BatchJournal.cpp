@@ -86,6 +86,12 @@ void TBatchJournal::Settle(std::size_t Index, bool Made) {
     FChanged += Made;
 }
 
+void TBatchJournal::Withdraw(std::size_t Index) {
+    FChanges.at(Index).State = TState::NotMade;
+    if (FFile)
+        FFile->Withdraw(Index);
+}
+
 void TBatchJournal::Finish() {
     if (FFile)
         FFile->Finish(static_cast<std::uint32_t>(FChanged));

@@ -55,8 +55,12 @@ public:
     // Throws TCorvaneError when the entries cannot be made durable: the
     // changes they cover must not be made then.
     void MakeDurable();
+    const TJournalEntry& Entry(std::size_t Index) const { return FChanges.at(Index).Entry; }
     // The outcome of change Index as the disk holds it.
     void Settle(std::size_t Index, bool Made);
+    // Change Index will not be made: it was entered ahead, and is entered
+    // anew as the file is now.
+    void Withdraw(std::size_t Index);
     // The batch has ended (run through, stopped, or stopped by an error).
     void Finish();
     // Forgets everything, also on disk.

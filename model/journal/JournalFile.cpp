@@ -119,6 +119,10 @@ void TJournalFile::Add(const TJournalEntry& Entry) {
     JournalFormat::AppendEntry(FPending, Entry);
 }
 
+void TJournalFile::Withdraw(std::size_t Index) {
+    JournalFormat::AppendWithdrawal(FPending, static_cast<std::uint32_t>(Index));
+}
+
 void TJournalFile::MakeDurable() {
     if (FPending.empty())
         return;

@@ -61,6 +61,8 @@ public:
     void Create(const TJournalBatch& Batch, const std::vector<TJournalEntry>& Entries = {});
     // Adds a change, to be written by the next MakeDurable().
     void Add(const TJournalEntry& Entry);
+    // Withdraws the change added as the Index-th of this journal.
+    void Withdraw(std::size_t Index);
     // Writes what was added and waits until it is on the disk. Throws
     // TCorvaneError when it cannot be.
     void MakeDurable();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 namespace JournalFormat {
 
@@ -11,12 +12,20 @@ namespace {
 constexpr std::string_view Magic = "CORVANE JOURNAL\n";
 constexpr std::uint32_t Version = 1;
 
-enum TRecord : char { BatchRecord = 'B', RenameRecord = 'R', TagWriteRecord = 'W', EndRecord = 'E' };
+enum TRecord : char {
+    BatchRecord = 'B',
+    RenameRecord = 'R',
+    TagWriteRecord = 'W',
+    WithdrawRecord = 'X',
+    EndRecord = 'E',
+};
 
 template <class T> void Put(std::string& Out, T Value) {
     auto Bits = static_cast<std::uint64_t>(static_cast<std::make_unsigned_t<T>>(Value));
+    char Bytes[sizeof(T)];
     for (std::size_t I = 0; I < sizeof(T); ++I, Bits >>= 8)
-        Out += static_cast<char>(Bits & 0xFF);
+        Bytes[I] = static_cast<char>(Bits & 0xFF);
+    Out.append(Bytes, sizeof(T));
 }
 
 void PutString(std::string& Out, std::string_view Text) {
@@ -33,10 +42,21 @@ void PutIdentity(std::string& Out, const TFileIdentity& Id) {
     Put(Out, Id.Type);
 }
 
-void PutRecord(std::string& Out, const std::string& Payload) {
-    Put(Out, static_cast<std::uint32_t>(Payload.size()));
-    Put(Out, Crc32(Payload));
-    Out += Payload;
+// A record is built in place: its frame is written once the payload that
+// follows it is there.
+std::size_t OpenRecord(std::string& Out, char Type) {
+    const std::size_t Frame = Out.size();
+    Out.append(8, '\0');
+    Out += Type;
+    return Frame;
+}
+
+void CloseRecord(std::string& Out, std::size_t Frame) {
+    const std::string_view Payload(Out.data() + Frame + 8, Out.size() - Frame - 8);
+    std::string Head;
+    Put(Head, static_cast<std::uint32_t>(Payload.size()));
+    Put(Head, Crc32(Payload));
+    Out.replace(Frame, 8, Head);
 }
 
 // Reads fields off a record's payload; once a field does not fit, every
@@ -132,41 +152,48 @@ std::string Start() {
 }
 
 void AppendBatch(std::string& Out, const TJournalBatch& Batch) {
-    std::string Payload(1, BatchRecord);
-    Put(Payload, static_cast<std::uint8_t>(Batch.Kind));
-    Put(Payload, Batch.StartedMs);
-    Put(Payload, static_cast<std::uint32_t>(Batch.ListBefore.size()));
+    const std::size_t Frame = OpenRecord(Out, BatchRecord);
+    Put(Out, static_cast<std::uint8_t>(Batch.Kind));
+    Put(Out, Batch.StartedMs);
+    Put(Out, static_cast<std::uint32_t>(Batch.ListBefore.size()));
     for (const std::string& Path : Batch.ListBefore)
-        PutString(Payload, Path);
-    PutRecord(Out, Payload);
+        PutString(Out, Path);
+    CloseRecord(Out, Frame);
 }
 
 void AppendEntry(std::string& Out, const TJournalEntry& Entry) {
-    std::string Payload;
     if (Entry.Kind == TJournalEntry::TKind::Rename) {
-        Payload += RenameRecord;
-        PutString(Payload, Entry.Path);
-        PutString(Payload, Entry.NewPath);
-        PutIdentity(Payload, Entry.Identity);
-        Put(Payload, static_cast<std::uint8_t>(Entry.Rules == TNameRules::CaseInsensitive));
-    } else {
-        Payload += TagWriteRecord;
-        PutString(Payload, Entry.Path);
-        PutIdentity(Payload, Entry.Identity);
-        Put(Payload, static_cast<std::uint8_t>(Entry.Appended));
-        Payload.append(reinterpret_cast<const char*>(&Entry.OldEnd), ID3v1TagSize);
-        Payload.append(reinterpret_cast<const char*>(&Entry.NewTag), ID3v1TagSize);
+        const std::size_t Frame = OpenRecord(Out, RenameRecord);
+        PutString(Out, Entry.Path);
+        PutString(Out, Entry.NewPath);
+        PutIdentity(Out, Entry.Identity);
+        Put(Out, static_cast<std::uint8_t>(Entry.Rules == TNameRules::CaseInsensitive));
+        CloseRecord(Out, Frame);
+        return;
     }
-    PutRecord(Out, Payload);
+    const std::size_t Frame = OpenRecord(Out, TagWriteRecord);
+    PutString(Out, Entry.Path);
+    PutIdentity(Out, Entry.Identity);
+    Put(Out, static_cast<std::uint8_t>(Entry.Appended));
+    Out.append(reinterpret_cast<const char*>(&Entry.OldEnd), ID3v1TagSize);
+    Out.append(reinterpret_cast<const char*>(&Entry.NewTag), ID3v1TagSize);
+    CloseRecord(Out, Frame);
 }
 
 void AppendEnd(std::string& Out, std::uint32_t Changed) {
-    std::string Payload(1, EndRecord);
-    Put(Payload, Changed);
-    PutRecord(Out, Payload);
+    const std::size_t Frame = OpenRecord(Out, EndRecord);
+    Put(Out, Changed);
+    CloseRecord(Out, Frame);
+}
+
+void AppendWithdrawal(std::string& Out, std::uint32_t Index) {
+    const std::size_t Frame = OpenRecord(Out, WithdrawRecord);
+    Put(Out, Index);
+    CloseRecord(Out, Frame);
 }
 
 void Parse(std::string_view Bytes, TJournalLoad& Load) {
+    std::vector<bool> Withdrawn;
     if (Bytes.empty()) {
         Load.Why = "it is empty";
         return;
@@ -203,6 +230,13 @@ void Parse(std::string_view Bytes, TJournalLoad& Load) {
                 Whole = ReadEntry(In, Type, Entry);
                 if (Whole)
                     Load.Entries.push_back(std::move(Entry));
+            } else if (Type == WithdrawRecord) {
+                const auto Index = In.Get<std::uint32_t>();
+                Whole = In.Ok() && In.AtEnd() && Index < Load.Entries.size();
+                if (Whole) {
+                    Withdrawn.resize(Load.Entries.size());
+                    Withdrawn[Index] = true;
+                }
             } else if (Type == EndRecord) {
                 Load.Changed = In.Get<std::uint32_t>();
                 Whole = In.Ok() && In.AtEnd();
@@ -223,23 +257,44 @@ void Parse(std::string_view Bytes, TJournalLoad& Load) {
         Load.Damaged = Load.CutShort = false;
         return;
     }
+    Withdrawn.resize(Load.Entries.size());
+    std::size_t Kept = 0;
+    for (std::size_t I = 0; I < Load.Entries.size(); ++I)
+        if (!Withdrawn[I] && Kept++ != I)
+            Load.Entries[Kept - 1] = std::move(Load.Entries[I]);
+    Load.Entries.resize(Kept);
     Load.Status = TJournalLoad::TStatus::Read;
 }
 
 std::uint32_t Crc32(std::string_view Bytes) {
-    static const std::array<std::uint32_t, 256> Table = [] {
-        std::array<std::uint32_t, 256> T{};
+    // CRC-32 (IEEE), eight bytes a step: the journal of a large batch is
+    // tens of megabytes, all of it summed before a file is changed.
+    using TTables = std::array<std::array<std::uint32_t, 256>, 8>;
+    static const TTables Tables = [] {
+        TTables T{};
         for (std::uint32_t N = 0; N < 256; ++N) {
             std::uint32_t C = N;
             for (int K = 0; K < 8; ++K)
                 C = (C & 1) ? 0xEDB88320u ^ (C >> 1) : C >> 1;
-            T[N] = C;
+            T[0][N] = C;
         }
+        for (std::uint32_t N = 0; N < 256; ++N)
+            for (std::size_t K = 1; K < 8; ++K)
+                T[K][N] = (T[K - 1][N] >> 8) ^ T[0][T[K - 1][N] & 0xFF];
         return T;
     }();
     std::uint32_t Crc = 0xFFFFFFFFu;
-    for (const char Byte : Bytes)
-        Crc = Table[(Crc ^ static_cast<unsigned char>(Byte)) & 0xFF] ^ (Crc >> 8);
+    const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+    std::size_t Left = Bytes.size();
+    for (; Left >= 8; Left -= 8, P += 8) {
+        const std::uint32_t Low = Crc ^ (std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 |
+                                         std::uint32_t{P[2]} << 16 | std::uint32_t{P[3]} << 24);
+        Crc = Tables[7][Low & 0xFF] ^ Tables[6][(Low >> 8) & 0xFF] ^
+              Tables[5][(Low >> 16) & 0xFF] ^ Tables[4][Low >> 24] ^ Tables[3][P[4]] ^
+              Tables[2][P[5]] ^ Tables[1][P[6]] ^ Tables[0][P[7]];
+    }
+    for (; Left > 0; --Left, ++P)
+        Crc = Tables[0][(Crc ^ *P) & 0xFF] ^ (Crc >> 8);
     return Crc ^ 0xFFFFFFFFu;
 }
 

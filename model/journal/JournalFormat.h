@@ -19,6 +19,9 @@ inline constexpr std::size_t StartSize = 20;
 void AppendBatch(std::string& Out, const TJournalBatch& Batch);
 void AppendEntry(std::string& Out, const TJournalEntry& Entry);
 void AppendEnd(std::string& Out, std::uint32_t Changed);
+// Entry Index (in the order written) is withdrawn: entered ahead, it was
+// entered anew before its change was made.
+void AppendWithdrawal(std::string& Out, std::uint32_t Index);
 
 // Reads the journal's bytes into Load (Status Read); an unreadable start
 // or first record leaves Status None and says why in Load.Why.
