@@ -34,6 +34,9 @@ public:
 
     void Clear() { FItems.clear(); }
 
+    // Trades elements with Other, whole.
+    void Swap(TObjectList& Other) { FItems.swap(Other.FItems); }
+
 private:
     bool InRange(std::int32_t Index) const { return Index >= 0 && Index < Count(); }
 

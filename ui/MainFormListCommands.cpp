@@ -13,6 +13,7 @@
 
 #include "BusyCommand.h"
 #include "LoadProgress.h"
+#include "StopRequests.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -48,26 +49,60 @@ void TMainForm::btnAddFolderClick() {
     AddFolder(QFile::encodeName(dlgDirectory->selectedFiles().first()).toStdString());
 }
 
+namespace {
+
+// Ends a search or a load that the user stopped, from inside its progress.
+struct TStoppedByUser {};
+
+} // namespace
+
 void TMainForm::AddFolder(const std::string& Directory) {
     const TBusyCommand Busy;
-    TLoadProgress Progress(ui->pbRenameProgress);
-    const std::vector<std::string> Files =
-        FindFiles(Directory, ".mp3", [&](std::size_t) { Progress.Searching(); });
-    LoadFound(Files, Progress);
+    LoadStoppably([&](TLoadProgress& Progress) {
+        return FindFiles(Directory, ".mp3", [&](std::size_t) { SearchStep(Progress); });
+    });
 }
 
-void TMainForm::LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress) {
-    // What the log said before: the list's rebuild replaces it with the first
-    // row's status, and an empty list leaves it as it was.
+void TMainForm::SearchStep(TLoadProgress& Progress) {
+    Progress.Searching();
+    if (FStopAsked)
+        throw TStoppedByUser();
+}
+
+void TMainForm::LoadStoppably(
+    const std::function<std::vector<std::string>(TLoadProgress&)>& Search) {
+    // What the log said before: the list's rebuild replaces it with the
+    // first row's status, an empty list leaves it as it was, and so does a
+    // load the user stopped, which leaves the list as it was too.
     QStringList LogBefore;
     for (int I = 0; I < ui->lstLog->count(); ++I)
         LogBefore << ui->lstLog->item(I)->text();
+    FStopAsked = false;
+    const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
+    TLoadProgress Progress(ui->pbRenameProgress);
+    try {
+        LoadFound(Search(Progress), Progress, LogBefore);
+    } catch (const TStoppedByUser&) {
+        SetLogLines(LogBefore);
+        AddLogLine("Stopped by the user: the list is as it was");
+    }
+}
+
+void TMainForm::LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress,
+                          const QStringList& LogBefore) {
     SetLogLines({QString::number(Files.size()) + " files found"});
+    // The new list is read beside the old, which stays on show until the
+    // new one is whole.
+    TMediaInfoList Found;
+    const auto Read = [&](std::int32_t Done, std::int32_t Total) {
+        Progress.Read(Done, Total);
+        if (FStopAsked)
+            throw TStoppedByUser();
+    };
+    Found.AddFiles(Files, Read);
+    Found.RefreshAll(Read);
     FMediaModel->ResetRows(0);
-    FMediaList->Clear();
-    const auto Read = [&](std::int32_t Done, std::int32_t Total) { Progress.Read(Done, Total); };
-    FMediaList->AddFiles(Files, Read);
-    FMediaList->RefreshAll(Read);
+    FMediaList->Swap(Found);
     RebuildView();
     // The preview's summary of the empty list stands if the preview is on.
     if (FMediaList->Count() == 0 && !FPreview.Active())
@@ -75,19 +110,21 @@ void TMainForm::LoadFound(const std::vector<std::string>& Files, TLoadProgress& 
 }
 
 void TMainForm::FormDropFiles(QObject*, const QStringList& FileNames) {
-    TLoadProgress Progress(ui->pbRenameProgress);
-    std::vector<std::string> Files;
-    for (const QString& Name : FileNames) {
-        const std::string Path = PathFromQString(Name);
-        // A dropped folder stands for its ".mp3" files, as "Add folder" finds them.
-        if (IsDirectory(Path)) {
-            for (std::string& File : FindFiles(Path, ".mp3", [&](std::size_t) { Progress.Searching(); }))
-                Files.push_back(std::move(File));
-        } else if (HasExtension(Path, ".mp3")) {
-            Files.push_back(Path);
+    LoadStoppably([&](TLoadProgress& Progress) {
+        std::vector<std::string> Files;
+        for (const QString& Name : FileNames) {
+            const std::string Path = PathFromQString(Name);
+            // A dropped folder stands for its ".mp3" files, as "Add folder" finds them.
+            if (IsDirectory(Path)) {
+                for (std::string& File :
+                     FindFiles(Path, ".mp3", [&](std::size_t) { SearchStep(Progress); }))
+                    Files.push_back(std::move(File));
+            } else if (HasExtension(Path, ".mp3")) {
+                Files.push_back(Path);
+            }
         }
-    }
-    LoadFound(Files, Progress);
+        return Files;
+    });
 }
 
 void TMainForm::btnDeleteSelectedClick() {

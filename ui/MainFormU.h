@@ -86,8 +86,13 @@ private:
     void RefreshMediaList();
     // The list view anew from the media list, row 0 selected; no file is read.
     void RebuildView();
-    // Lists the files found by a search or a drop in place of the list.
-    void LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress);
+    // Lists the files Search finds in place of the list, unless the user
+    // stops it first (Escape, Cancel, a close request): the list then stays
+    // as it was.
+    void LoadStoppably(const std::function<std::vector<std::string>(TLoadProgress&)>& Search);
+    void SearchStep(TLoadProgress& Progress);
+    void LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress,
+                   const QStringList& LogBefore);
     void RenameFilesFromTags();
     void SetTagsFromFileNames();
     // The frame of every batch: its journal begun (or the batch refused,

@@ -10,6 +10,8 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh -eu -c '
   PROGRAM=$1; HERE=$2
   WORK=$(mktemp -d)
   trap "rm -rf \"$WORK\"" EXIT
+  # What the program keeps between runs stays in this test folder.
+  export XDG_STATE_HOME="$WORK/state" XDG_CONFIG_HOME="$WORK/config"
   /usr/libexec/at-spi-bus-launcher --launch-immediately &
   LAUNCHER=$!
   sleep 1

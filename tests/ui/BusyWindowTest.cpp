@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -102,14 +103,16 @@ TEST_F(BusyWindowTest, AnEmptyFolderLeavesTheLogAsItWas) {
     EXPECT_TRUE(MainForm->MediaList().Count() == 0);
 }
 
-TEST_F(BusyWindowTest, ACloseRequestDuringACommandWaitsUntilItEnds) {
+// A close request in the middle of a long drop stops it after the file in
+// hand, leaves the list as it was, and then closes the window.
+TEST_F(BusyWindowTest, ACloseRequestDuringADropStopsItAndThenCloses) {
     MakeFolder(400);
     bool OpenWhenAsked = false;
     int Asked = 0;
     QTimer Timer;
     Timer.setInterval(1);
     QObject::connect(&Timer, &QTimer::timeout, [&] {
-        if (Asked++ == 0) {
+        if (Asked++ == 2) {
             QCloseEvent Close;
             QApplication::sendEvent(MainForm, &Close);
             OpenWhenAsked = MainForm->isVisible() && !Close.isAccepted();
@@ -118,10 +121,34 @@ TEST_F(BusyWindowTest, ACloseRequestDuringACommandWaitsUntilItEnds) {
     Timer.start();
     MainForm->DropFiles({QString::fromStdString(Dir.Path())});
     Timer.stop();
-    ASSERT_GT(Asked, 0) << "the command never let the close request in";
+    ASSERT_GT(Asked, 2) << "the command never let the close request in";
     EXPECT_TRUE(OpenWhenAsked) << "closed in the middle of the command";
-    EXPECT_EQ(MainForm->MediaList().Count(), 400) << "the command ran to its end";
+    EXPECT_EQ(MainForm->MediaList().Count(), 0) << "the list is as it was";
     EXPECT_FALSE(MainForm->isVisible()) << "closed once the command was done";
+}
+
+// Escape stops a long Add folder: the list stays as it was, and the log
+// says why.
+TEST_F(BusyWindowTest, EscapeStopsALongAddFolderAndLeavesTheListAsItWas) {
+    MakeFolder(400);
+    WriteBytes(Dir / "kept.mp3", std::string(200, 'a'));
+    MainForm->DropFiles({QString::fromStdString(Dir / "kept.mp3")});
+    ASSERT_EQ(MainForm->MediaList().Count(), 1);
+    int Breaths = 0;
+    QTimer Timer;
+    Timer.setInterval(0);
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        if (++Breaths == 3)
+            QTest::keyClick(MainForm, Qt::Key_Escape);
+    });
+    Timer.start();
+    MainForm->AddFolder(Dir / "cd0");
+    Timer.stop();
+    ASSERT_GE(Breaths, 3);
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{Dir / "kept.mp3"});
+    EXPECT_EQ(LogLines().last(), "Stopped by the user: the list is as it was");
+    EXPECT_TRUE(MainForm->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(BusyWindowTest, NoOtherCommandStartsInTheMiddleOfOne) {

@@ -13,6 +13,8 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
 PROGRAM=$(readlink -f "$1")
 WORK=$(mktemp -d)
 trap "kill \$(jobs -p) 2>/dev/null || true; rm -rf \"$WORK\"" EXIT
+# What the program keeps between runs stays in this test folder.
+export XDG_STATE_HOME="$WORK/state" XDG_CONFIG_HOME="$WORK/config"
 openbox >/dev/null 2>&1 &
 sleep 0.5
 fail() { echo "FAILED: $*"; exit 1; }

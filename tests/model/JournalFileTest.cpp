@@ -1,0 +1,253 @@
+// The journal on disk: what is written reads back, a journal cut or
+// damaged anywhere is never read as something it does not say, and one
+// that makes no sense is set aside, not deleted.
+
+#include "BatchJournal.h"
+#include "JournalFormat.h"
+#include "TagFile.h"
+#include "TagWriter.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+namespace {
+
+TJournalEntry Rename(int I) {
+    TFileIdentity Id;
+    Id.Device = 7;
+    Id.Inode = 1000 + static_cast<std::uint64_t>(I);
+    Id.Size = 300 + I;
+    Id.ModifiedSec = 1700000000 + I;
+    Id.Type = 0100000;
+    return TJournalEntry::Rename("/m/old" + std::to_string(I) + ".mp3",
+                                 "/m/new" + std::to_string(I) + ".mp3", Id,
+                                 I % 2 ? TNameRules::CaseInsensitive : TNameRules::Posix);
+}
+
+TJournalEntry Write(int I) {
+    TID3v1Tag Old = EmptyID3v1Tag(), New = EmptyID3v1Tag();
+    StrToTagField("old " + std::to_string(I), Old.Title);
+    StrToTagField("new " + std::to_string(I), New.Title);
+    TJournalEntry Entry = TJournalEntry::TagWrite("/m/w" + std::to_string(I) + ".mp3",
+                                                  Rename(I).Identity, I % 2 == 0, Old, New);
+    return Entry;
+}
+
+bool Same(const TJournalEntry& A, const TJournalEntry& B) {
+    return A.Kind == B.Kind && A.Path == B.Path && A.NewPath == B.NewPath &&
+           A.Identity.Unchanged(B.Identity) && A.Identity.Type == B.Identity.Type &&
+           A.Rules == B.Rules && A.Appended == B.Appended &&
+           std::memcmp(&A.OldEnd, &B.OldEnd, 128) == 0 && std::memcmp(&A.NewTag, &B.NewTag, 128) == 0;
+}
+
+class JournalFileTest : public testing::Test {
+protected:
+    TTempDir Dir;
+    std::vector<TJournalEntry> Entries;
+
+    // A finished batch of four renames and four tag writes.
+    std::string WriteJournal() {
+        TJournalFile File(Dir.Path());
+        File.Create({TBatchKind::Autoset, 1765620000000, {"/m/a.mp3", "/m/b.mp3"}});
+        for (int I = 0; I < 4; ++I) {
+            Entries.push_back(Rename(I));
+            Entries.push_back(Write(I));
+        }
+        for (const TJournalEntry& Entry : Entries)
+            File.Add(Entry);
+        File.MakeDurable();
+        File.Finish(5);
+        return ReadBytes(File.Path());
+    }
+    std::string JournalPath() const { return Dir / "last-batch.journal"; }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> Found;
+        DIR* D = ::opendir(Dir.Path().c_str());
+        while (const dirent* E = ::readdir(D))
+            if (E->d_name[0] != '.')
+                Found.emplace_back(E->d_name);
+        ::closedir(D);
+        std::sort(Found.begin(), Found.end());
+        return Found;
+    }
+    // What was read is the start of what was written, unchanged.
+    void ExpectPrefix(const TJournalLoad& Load) {
+        ASSERT_LE(Load.Entries.size(), Entries.size());
+        for (std::size_t I = 0; I < Load.Entries.size(); ++I)
+            EXPECT_TRUE(Same(Load.Entries[I], Entries[I])) << "entry " << I;
+    }
+};
+
+} // namespace
+
+TEST_F(JournalFileTest, ReadsBackWhatWasWritten) {
+    WriteJournal();
+    const TJournalLoad Load = TJournalFile(Dir.Path()).Load();
+    ASSERT_EQ(Load.Status, TJournalLoad::TStatus::Read);
+    EXPECT_EQ(Load.Batch.Kind, TBatchKind::Autoset);
+    EXPECT_EQ(Load.Batch.StartedMs, 1765620000000);
+    EXPECT_EQ(Load.Batch.ListBefore, (std::vector<std::string>{"/m/a.mp3", "/m/b.mp3"}));
+    EXPECT_TRUE(Load.Finished);
+    EXPECT_EQ(Load.Changed, 5u);
+    EXPECT_FALSE(Load.CutShort || Load.Damaged);
+    ASSERT_EQ(Load.Entries.size(), Entries.size());
+    ExpectPrefix(Load);
+}
+
+TEST_F(JournalFileTest, TheChecksumIsTheStandardCrc32) {
+    EXPECT_EQ(JournalFormat::Crc32("123456789"), 0xCBF43926u);
+    EXPECT_EQ(JournalFormat::Crc32("The quick brown fox jumps over the lazy dog"), 0x414FA339u);
+    // The eight-bytes-a-step sum agrees with the sum a bit at a time, at
+    // every length and alignment.
+    std::string Text;
+    for (int I = 0; I < 100; ++I)
+        Text += static_cast<char>(I * 37 + 11);
+    for (std::size_t From = 0; From < 8; ++From)
+        for (std::size_t Size = 0; From + Size <= Text.size(); ++Size) {
+            std::uint32_t Crc = 0xFFFFFFFFu;
+            for (std::size_t I = From; I < From + Size; ++I) {
+                Crc ^= static_cast<unsigned char>(Text[I]);
+                for (int K = 0; K < 8; ++K)
+                    Crc = (Crc & 1) ? 0xEDB88320u ^ (Crc >> 1) : Crc >> 1;
+            }
+            ASSERT_EQ(JournalFormat::Crc32(std::string_view(Text).substr(From, Size)), ~Crc)
+                << From << "+" << Size;
+        }
+}
+
+TEST_F(JournalFileTest, AJournalCutAnywhereGivesWhatCameBeforeTheCut) {
+    const std::string Whole = WriteJournal();
+    for (std::size_t Size = 0; Size < Whole.size(); ++Size) {
+        SCOPED_TRACE("cut at byte " + std::to_string(Size));
+        WriteBytes(JournalPath(), Whole.substr(0, Size));
+        const TJournalLoad Load = TJournalFile(Dir.Path()).Load();
+        if (Load.Status == TJournalLoad::TStatus::SetAside) {
+            // Only a cut before the batch's own record leaves nothing to read.
+            EXPECT_LT(Size, JournalFormat::StartSize + 60);
+            EXPECT_FALSE(Load.Why.empty());
+            EXPECT_FALSE(FileExists(JournalPath()));
+            ::unlink(Load.SetAsideAs.c_str());
+            continue;
+        }
+        ASSERT_EQ(Load.Status, TJournalLoad::TStatus::Read);
+        EXPECT_FALSE(Load.Finished);
+        ExpectPrefix(Load);
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST_F(JournalFileTest, AFlippedByteAnywhereIsNeverReadAsAnotherChange) {
+    const std::string Whole = WriteJournal();
+    for (std::size_t At = 0; At < Whole.size(); ++At) {
+        SCOPED_TRACE("byte " + std::to_string(At) + " flipped");
+        std::string Bytes = Whole;
+        Bytes[At] = static_cast<char>(Bytes[At] ^ 0x24);
+        WriteBytes(JournalPath(), Bytes);
+        const TJournalLoad Load = TJournalFile(Dir.Path()).Load();
+        if (Load.Status == TJournalLoad::TStatus::SetAside) {
+            EXPECT_FALSE(Load.Why.empty());
+            ::unlink(Load.SetAsideAs.c_str());
+            continue;
+        }
+        ASSERT_EQ(Load.Status, TJournalLoad::TStatus::Read);
+        ExpectPrefix(Load);
+        // Whatever was not read whole is said to be so.
+        if (Load.Entries.size() < Entries.size()) {
+            EXPECT_TRUE(Load.Damaged || Load.CutShort);
+        }
+        if (testing::Test::HasFailure())
+            break;
+    }
+}
+
+TEST_F(JournalFileTest, AJournalThatMakesNoSenseIsSetAsideNotDeleted) {
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        const char* Why;
+    } Cases[] = {
+        {"empty", "", "it is empty"},
+        {"another program's file", "not a journal at all, but long enough", "it is not a journal of this program"},
+        {"another version", JournalFormat::Start().substr(0, 16) + std::string("\x02\0\0\0", 4),
+         "it was written by another version (2)"},
+        {"only its start", JournalFormat::Start(), "it holds no batch"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteBytes(JournalPath(), Case.Bytes);
+        const TJournalLoad Load = TJournalFile(Dir.Path()).Load();
+        EXPECT_EQ(Load.Status, TJournalLoad::TStatus::SetAside);
+        EXPECT_EQ(Load.Why, Case.Why);
+        EXPECT_EQ(Load.SetAsideAs, JournalPath() + ".unreadable");
+        EXPECT_EQ(ReadBytes(Load.SetAsideAs), Case.Bytes);
+        ::unlink(Load.SetAsideAs.c_str());
+    }
+    // One set aside before is not overwritten by the next.
+    WriteBytes(JournalPath(), "first");
+    TJournalFile(Dir.Path()).Load();
+    WriteBytes(JournalPath(), "second");
+    EXPECT_EQ(TJournalFile(Dir.Path()).Load().SetAsideAs, JournalPath() + ".unreadable.1");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"last-batch.journal.unreadable",
+                                                 "last-batch.journal.unreadable.1"}));
+}
+
+// A journal that names files that are no longer as the batch left them:
+// those are left alone and named; the others are taken back.
+TEST_F(JournalFileTest, FilesThatNoLongerMatchAreLeftAloneAndNamed) {
+    const std::string Songs = Dir / "songs", State = Dir / "state";
+    ::mkdir(Songs.c_str(), 0755);
+    const std::string Audio(300, 'a');
+    for (const char* Name : {"a.mp3", "b.mp3", "c.mp3"})
+        WriteBytes(Songs + "/" + Name, Audio + TagBytes(Name, "x", "y"));
+    {
+        TBatchJournal Journal;
+        Journal.KeepIn(State);
+        Journal.Begin(TBatchKind::Rename, {});
+        for (const char* Name : {"a", "b", "c"}) {
+            const std::string From = Songs + "/" + Name + ".mp3", To = Songs + "/" + Name + "2.mp3";
+            const auto Index = Journal.Enter(
+                TJournalEntry::Rename(From, To, IdentityAt(From), TNameRules::Posix));
+            Journal.MakeDurable();
+            Journal.Settle(Index, RenameNoReplace(From, To));
+        }
+        // The program dies here: no end mark.
+    }
+    // Meanwhile b2 is replaced by another file, and c2 retagged.
+    WriteBytes(Songs + "/b2.mp3.new", "another file");
+    ASSERT_EQ(::rename((Songs + "/b2.mp3.new").c_str(), (Songs + "/b2.mp3").c_str()), 0);
+    WriteID3v1Tag(Songs + "/c2.mp3", StampedID3v1Tag(EmptyID3v1Tag()));
+
+    TBatchJournal Journal;
+    Journal.KeepIn(State);
+    const auto Recovery = Journal.Recover();
+    EXPECT_TRUE(Recovery.Found);
+    EXPECT_TRUE(Recovery.Unfinished);
+    EXPECT_EQ(Recovery.ChangedOnDisk, 1u) << "only a2 is as the batch left it";
+    const auto Count = Journal.Undo();
+    EXPECT_EQ(Count.Undone, 1);
+    EXPECT_EQ(Count.Failed, 2);
+    ASSERT_EQ(Count.NotUndone.size(), 2u);
+    EXPECT_EQ(Count.NotUndone[0], std::pair(Songs + "/c2.mp3", std::string("changed since the batch")));
+    EXPECT_EQ(Count.NotUndone[1], std::pair(Songs + "/b2.mp3", std::string("changed since the batch")));
+    EXPECT_TRUE(FileExists(Songs + "/a.mp3"));
+    EXPECT_EQ(ReadBytes(Songs + "/b2.mp3"), "another file");
+}
+
+// A write entered ahead, then entered anew because the file had changed,
+// is taken back by the later entry only.
+TEST_F(JournalFileTest, AWithdrawnEntryIsNotReadBack) {
+    TJournalFile File(Dir.Path());
+    File.Create({TBatchKind::Autoset, 1, {}});
+    File.Add(Write(0));
+    File.Add(Write(1));
+    File.Withdraw(0);
+    File.Add(Write(2));
+    File.MakeDurable();
+    const TJournalLoad Load = File.Load();
+    ASSERT_EQ(Load.Entries.size(), 2u);
+    EXPECT_TRUE(Same(Load.Entries[0], Write(1)));
+    EXPECT_TRUE(Same(Load.Entries[1], Write(2)));
+}

@@ -1,0 +1,189 @@
+// A batch stopped in the middle by Cancel, Escape or a close request: it
+// ends after the file in hand, leaves the window true to the disk with no
+// message, and Undo takes back exactly what was done, also from a window
+// made anew as after a restart. Every other input waits until the batch is
+// done.
+
+#include "BusyCommand.h"
+#include "MediaInfoList.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <dirent.h>
+#include <map>
+
+namespace {
+
+using TFolder = std::map<std::string, std::string>;
+
+constexpr int Songs = 60;
+
+class StopBatchTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+
+    // Every chance to breathe is taken, so that a stop can come between
+    // any two files.
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        TBusyCommand::BreatheEvery(0);
+        for (int I = 0; I < Songs; ++I) {
+            const std::string N = std::to_string(I);
+            WriteBytes(Dir / ("Band" + N + "-Song" + N + ".mp3"),
+                       std::string(300, 'a') + TagBytes("T" + N, "A" + N, "B" + N));
+        }
+    }
+    void TearDown() override {
+        TBusyCommand::BreatheEvery(30);
+        MainWindowTest::TearDown();
+    }
+    TFolder Snapshot() const {
+        TFolder Folder;
+        DIR* D = ::opendir(Dir.Path().c_str());
+        while (const dirent* E = ::readdir(D))
+            if (E->d_name[0] != '.')
+                Folder[E->d_name] = ReadBytes(Dir / E->d_name);
+        ::closedir(D);
+        return Folder;
+    }
+    void ListFolder() {
+        AnswerFileDialog({Dir.Path()});
+        Control<QToolButton>("btnAddFolder")->click();
+    }
+    // Runs the batch, and does Act once, at the breath after the tenth.
+    void RunAndDuring(const char* Method, const std::function<void()>& Act) {
+        Control<QRadioButton>(Method)->click();
+        Control<QRadioButton>("rbRenameOption1")->click();
+        int Breaths = 0;
+        QTimer Timer;
+        Timer.setInterval(0);
+        QObject::connect(&Timer, &QTimer::timeout, [&] {
+            if (++Breaths == 10)
+                Act();
+        });
+        Timer.start();
+        Control<QPushButton>("btnRename")->click();
+        Timer.stop();
+        ASSERT_GE(Breaths, 10) << "the batch never let the stop in";
+    }
+    // The number N of "Stopped by the user after N of 60 files".
+    static int StoppedAfter() {
+        const QString Last = LogLines().isEmpty() ? QString() : LogLines().last();
+        const QString Start = "Stopped by the user after ", End = " of 60 files";
+        if (!Last.startsWith(Start) || !Last.endsWith(End))
+            return -1;
+        return Last.mid(Start.size(), Last.size() - Start.size() - End.size()).toInt();
+    }
+};
+
+const struct TStop {
+    const char* Name;
+    std::function<void()> Act;
+    bool Closes;
+} Stops[] = {
+    {"Cancel", [] { QTest::mouseClick(Control<QPushButton>("btnCancel"), Qt::LeftButton); }, false},
+    {"Escape", [] { QTest::keyClick(MainForm, Qt::Key_Escape); }, false},
+    {"a close request",
+     [] {
+         QCloseEvent Close;
+         QApplication::sendEvent(MainForm, &Close);
+     },
+     true},
+};
+
+} // namespace
+
+TEST_F(StopBatchTest, RenameFilesStopsAfterTheFileInHandAndUndoTakesItBack) {
+    for (const TStop& Stop : Stops) {
+        SCOPED_TRACE(Stop.Name);
+        const TFolder Before = Snapshot();
+        ListFolder();
+        const std::vector<std::string> ListBefore = ListedPaths();
+        {
+            const TNoDialogExpected NoMessage;
+            RunAndDuring("rbRenameMethod0", Stop.Act);
+        }
+        const int Tried = StoppedAfter();
+        ASSERT_GT(Tried, 0) << LogLines().join(" | ").toStdString();
+        ASSERT_LT(Tried, Songs);
+        // The files tried have their new names, the others are listed
+        // under their old ones, not tried.
+        const TFolder After = Snapshot();
+        int Renamed = 0;
+        for (const auto& [Name, Bytes] : After)
+            Renamed += Name.rfind("T", 0) == 0; // "TitleN-ArtistN.mp3"
+        EXPECT_EQ(Renamed, Tried);
+        EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+                  (QStringList{QString::number(Tried) + " files renamed",
+                               "Stopped by the user after " + QString::number(Tried) + " of 60 files"}));
+        EXPECT_EQ(MainForm->MediaList().Count(), Songs);
+        EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
+        EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);
+        if (Stop.Closes) {
+            // Undo after the window is made anew, as after a restart.
+            DestroyWindows();
+            CreateWindows();
+            MainForm->show();
+        }
+        Control<QToolButton>("btnUndo")->click();
+        EXPECT_TRUE(Snapshot() == Before);
+        EXPECT_EQ(LogLines().last(), QString::number(Tried) + " changes undone");
+        if (!Stop.Closes) {
+            EXPECT_EQ(ListedPaths(), ListBefore);
+        }
+    }
+}
+
+TEST_F(StopBatchTest, AutosetStopsAfterTheFileInHandAndUndoTakesItBack) {
+    for (const TStop& Stop : Stops) {
+        SCOPED_TRACE(Stop.Name);
+        const TFolder Before = Snapshot();
+        ListFolder();
+        {
+            const TNoDialogExpected NoMessage;
+            RunAndDuring("rbRenameMethod1", Stop.Act);
+        }
+        const int Tried = StoppedAfter();
+        ASSERT_GT(Tried, 0) << LogLines().join(" | ").toStdString();
+        ASSERT_LT(Tried, Songs);
+        int Tagged = 0;
+        for (const auto& [Name, Bytes] : Snapshot())
+            Tagged += Bytes != Before.at(Name);
+        EXPECT_EQ(Tagged, Tried);
+        EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+                  (QStringList{"ID3 tag set to " + QString::number(Tried) + " files",
+                               "Stopped by the user after " + QString::number(Tried) + " of 60 files"}));
+        EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);
+        if (Stop.Closes) {
+            DestroyWindows();
+            CreateWindows();
+            MainForm->show();
+        }
+        Control<QToolButton>("btnUndo")->click();
+        EXPECT_TRUE(Snapshot() == Before);
+    }
+}
+
+// Other clicks made while a batch runs are not lost, and do not cut in:
+// they come once it is done.
+TEST_F(StopBatchTest, OtherInputWaitsUntilTheBatchIsDone) {
+    ListFolder();
+    int ListedDuring = -1;
+    RunAndDuring("rbRenameMethod0", [&] {
+        QTest::mouseClick(Control<QToolButton>("btnClear"), Qt::LeftButton);
+        ListedDuring = MainForm->MediaList().Count();
+    });
+    EXPECT_EQ(ListedDuring, Songs) << "the click cut in";
+    EXPECT_EQ(LogLines().last(), "60 files renamed") << "the batch ran to its end";
+    EXPECT_EQ(MainForm->MediaList().Count(), Songs);
+    QApplication::processEvents();
+    EXPECT_EQ(MainForm->MediaList().Count(), 0) << "the click came once the batch was done";
+}
