@@ -1,0 +1,250 @@
+"""The real program on a real X server, a batch stopped and a batch killed.
+
+A real Escape, pressed while a long "Rename Files" runs, stops it after the
+file in hand: the window stays, and its last line tells how many files were
+tried, which are the files renamed on disk. Then each batch is killed with
+SIGKILL at random moments, the program is started again, and the line that
+tells of the batch that did not finish must count the files changed on
+disk; Undo (Ctrl+Z) must then give back every path and every byte.
+
+The program's renames and writes are slowed down (SlowChanges.cpp) so that
+a batch of a few hundred files lasts long enough to be caught in the middle.
+
+    stop-and-kill.py PROGRAM SHIM [FILES [RUNS]]
+"""
+import hashlib
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+PROGRAM, SHIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+FILES = int(sys.argv[3]) if len(sys.argv) > 3 else 400
+RUNS = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+PAUSE_MS = 2
+
+WORK = tempfile.mkdtemp()
+TREE = os.path.join(WORK, "tree")
+ENV = dict(os.environ, XDG_STATE_HOME=WORK + "/state", XDG_CONFIG_HOME=WORK + "/config",
+           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+           CORVANE_TEST_PAUSE_MS=str(PAUSE_MS),
+           # The slow calls are loaded before a sanitizer's runtime.
+           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+DEVNULL = subprocess.DEVNULL
+helpers = []
+
+
+def fail(text):
+    print("FAILED: " + text)
+    sys.exit(1)
+
+
+def eventually(check, seconds=30.0, step=0.05):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = check()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def field(text, width):
+    return text.encode()[:width].ljust(width, b"\0")
+
+
+def make_tree():
+    """FILES tagged files in four folders, each changed by either batch:
+    ArtistN-TitleN.mp3 holds the tag TN / AN."""
+    shutil.rmtree(TREE, ignore_errors=True)
+    for folder in range(4):
+        os.makedirs(os.path.join(TREE, "cd%d" % folder))
+    for n in range(FILES):
+        tag = (b"TAG" + field("T%d" % n, 30) + field("A%d" % n, 30) + field("B", 30) +
+               field("1999", 4) + field("", 30) + b"\x05")
+        path = os.path.join(TREE, "cd%d" % (n % 4), "Artist%d-Title%d.mp3" % (n, n))
+        with open(path, "wb") as out:
+            out.write(bytes([n % 251]) * 2000 + tag)
+
+
+def snapshot():
+    tree = {}
+    for root, _, names in os.walk(TREE):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as data:
+                tree[os.path.relpath(path, TREE)] = hashlib.sha256(data.read()).hexdigest()
+    return tree
+
+
+def changed(before):
+    """The files not as they were: moved, or their bytes changed."""
+    now = snapshot()
+    return sum(1 for path, digest in now.items() if before.get(path) != digest)
+
+
+def any_change(before, since):
+    """Whether a file has moved or been written since the time given, while
+    the batch may still move files away under the look."""
+    for root, _, names in os.walk(TREE):
+        for name in names:
+            path = os.path.join(root, name)
+            if os.path.relpath(path, TREE) not in before:
+                return True
+            try:
+                if os.stat(path).st_mtime_ns > since:
+                    return True
+            except FileNotFoundError:
+                return True
+    return False
+
+
+def start(args, slow):
+    env = dict(ENV, LD_PRELOAD=SHIM) if slow else ENV
+    process = subprocess.Popen([PROGRAM] + args, env=env, stdout=DEVNULL, stderr=DEVNULL)
+    window = eventually(lambda: subprocess.run(
+        ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", "^Corvane$"],
+        capture_output=True, text=True).stdout.split())
+    if not window:
+        fail("the window did not appear")
+    subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], stderr=DEVNULL)
+    return process, window[0]
+
+
+def stop(process):
+    process.kill()
+    process.wait()
+
+
+def log_of(process):
+    """The log's lines of the program's window, as a screen reader reads them."""
+    for app in pyatspi.Registry.getDesktop(0):
+        try:
+            if app is None or app.get_process_id() != process.pid:
+                continue
+        except Exception:
+            continue
+        for window in app:
+            log = find(window, "list", "Log")
+            if log is not None:
+                return [item.name for item in log if item is not None]
+    return None
+
+
+def find(node, role, name, depth=0):
+    if node is None or depth > 12:
+        return None
+    if node.getRoleName() == role and node.name == name:
+        return node
+    for child in node:
+        found = find(child, role, name, depth + 1)
+        if found is not None:
+            return found
+    return None
+
+
+def log_line(process, pattern, seconds=30.0):
+    match = eventually(lambda: next((m for m in (re.search(pattern, line)
+                                                 for line in (log_of(process) or [])) if m), None),
+                       seconds, 0.2)
+    if match is None:
+        fail("no line of the log matched %r: %s" % (pattern, log_of(process)))
+    return match
+
+
+def click(window, x, y):
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
+
+
+def run_batch(window, method):
+    """Chooses the method and clicks the rename button, as a user would."""
+    if method == "Autoset ID3":
+        click(window, 260, 36)
+        time.sleep(0.3)
+    click(window, 328, 389)
+
+
+def first_change(before, since):
+    if not eventually(lambda: any_change(before, since), 30, 0.005):
+        fail("the batch changed nothing")
+
+
+def undo_and_compare(process, window, before, count):
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], stderr=DEVNULL)
+    subprocess.run(["xdotool", "key", "ctrl+z"])
+    log_line(process, r"^%d changes undone$" % count, 60)
+    after = snapshot()
+    if after != before:
+        differ = sorted(set(after.items()) ^ set(before.items()))[:5]
+        fail("after Undo the tree differs: %s" % differ)
+
+
+def escape_test():
+    make_tree()
+    before = snapshot()
+    process, window = start([TREE], slow=True)
+    log_line(process, r"^OK$")
+    since = time.time_ns()
+    run_batch(window, "Rename Files")
+    first_change(before, since)
+    subprocess.run(["xdotool", "key", "Escape"])
+    match = log_line(process, r"^Stopped by the user after (\d+) of (\d+) files$", 60)
+    tried, listed = int(match.group(1)), int(match.group(2))
+    if listed != FILES or not 0 < tried < FILES:
+        fail("stopped after %d of %d files" % (tried, listed))
+    if changed(before) != tried:
+        fail("%d files tried but %d renamed on disk" % (tried, changed(before)))
+    if process.poll() is not None:
+        fail("Escape ended the program")
+    undo_and_compare(process, window, before, tried)
+    stop(process)
+    print("Escape stopped Rename Files after %d of %d files; Undo took them back" % (tried, FILES))
+
+
+def kill_test(method):
+    make_tree()
+    before = snapshot()
+    process, window = start([TREE], slow=True)
+    log_line(process, r"^OK$")
+    since = time.time_ns()
+    run_batch(window, method)
+    first_change(before, since)
+    # Anywhere in the batch, which lasts about FILES pauses.
+    time.sleep(random.uniform(0, FILES * PAUSE_MS / 1000.0))
+    process.send_signal(signal.SIGKILL)
+    process.wait()
+    on_disk = changed(before)
+    process, window = start([], slow=False)
+    if on_disk < FILES:
+        match = log_line(process, r"^The last batch did not finish: %s, started .*; (\d+) of its (\d+) "
+                         r"files are changed on disk$" % method)
+        if int(match.group(1)) != on_disk or int(match.group(2)) != FILES:
+            fail("the log says %s of %s files, the disk %d of %d" %
+                 (match.group(1), match.group(2), on_disk, FILES))
+    undo_and_compare(process, window, before, on_disk)
+    stop(process)
+    print("%s killed after %d of %d files: counted and taken back" % (method, on_disk, FILES))
+
+
+try:
+    # Each in a group of its own, so that the bus it starts ends with it.
+    for command in (["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], ["openbox"]):
+        helpers.append(subprocess.Popen(command, stdout=DEVNULL, stderr=DEVNULL,
+                                        start_new_session=True))
+    time.sleep(1)
+    escape_test()
+    for method in ("Rename Files", "Autoset ID3"):
+        for _ in range(RUNS):
+            kill_test(method)
+    print("stop and kill test passed")
+finally:
+    for helper in helpers:
+        os.killpg(helper.pid, signal.SIGKILL)
+    shutil.rmtree(WORK, ignore_errors=True)
