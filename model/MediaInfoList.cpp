@@ -1,5 +1,6 @@
 #include "MediaInfoList.h"
 
+#include "CodePageDetection.h"
 #include "PathRules.h"
 #include "TagReads.h"
 
@@ -73,4 +74,25 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
 void TMediaInfoList::RefreshItem(std::int32_t Index) {
     if (TMediaInfo* Item = GetItem(Index))
         Item->Refresh();
+}
+
+TTagCodec TMediaInfoList::Codec() const {
+    return FChosen ? TTagCodec::Chosen(*FChosen) : TTagCodec::Automatic(FDetected);
+}
+
+void TMediaInfoList::ChooseCodePage(std::optional<TCodePage> Page) {
+    FChosen = Page;
+}
+
+void TMediaInfoList::DetectCodePage() {
+    TCodePageDetector Detector;
+    for (std::int32_t I = 0; I < Count(); ++I) {
+        const TID3v1Tag& Tag = GetItem(I)->Tag();
+        if (!IsID3v1Tag(Tag))
+            continue;
+        for (const std::string_view Field : {TagFieldView(Tag.Title), TagFieldView(Tag.Artist),
+                                             TagFieldView(Tag.Album), TagFieldView(Tag.Comment)})
+            Detector.Add(Field);
+    }
+    FDetected = Detector.Result();
 }

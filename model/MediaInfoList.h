@@ -5,8 +5,10 @@
 
 #include "MediaInfo.h"
 #include "ObjectList.h"
+#include "TagCodec.h"
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,4 +33,18 @@ public:
     void RefreshAll(const TProgress& Progress = {});
     // An index outside the list is ignored.
     void RefreshItem(std::int32_t Index);
+
+    // How the text of the listed tags is read and written: in the code page
+    // chosen (nothing: "Automatic"), or in the one detected.
+    TTagCodec Codec() const;
+    void ChooseCodePage(std::optional<TCodePage> Page);
+    std::optional<TCodePage> ChosenCodePage() const { return FChosen; }
+    // Works out the code page of the listed tags anew (those that pass the
+    // header test: an untagged file's last bytes are audio). Called when
+    // the list has changed; nothing when no tag says anything.
+    void DetectCodePage();
+    std::optional<TCodePage> DetectedCodePage() const { return FDetected; }
+
+private:
+    std::optional<TCodePage> FChosen, FDetected;
 };

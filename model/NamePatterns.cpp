@@ -96,15 +96,16 @@ void MakeNameSafe(std::string& Name, TNameRules Rules) {
     Name = std::move(Safe);
 }
 
-std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern, TNameRules Rules) {
+std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern, TNameRules Rules,
+                          const TTagCodec& Codec) {
     const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
     std::string Name;
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         if (I > 0)
             Name += '-';
-        // Most tags hold Latin-1; file managers show such bytes in a name as
-        // invalid, so the name gets the characters in UTF-8.
-        Name += AsUtf8(FieldText(Tag, Fields[I]));
+        // File managers show bytes that are not UTF-8 in a name as invalid:
+        // the name gets the characters the tag means, in UTF-8.
+        Name += Codec.Decode(FieldText(Tag, Fields[I]));
     }
     MakeNameSafe(Name, Rules);
     return Name;
@@ -144,14 +145,33 @@ std::vector<std::string> SplitBaseName(std::string_view BaseName) {
     return Pieces;
 }
 
-bool FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern) {
+TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
+                        const TTagCodec& Codec, std::string* Unstorable) {
     const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
     if (Pieces.size() != Fields.size())
-        return false;
+        return TFill::Misfit;
+    std::vector<std::string> Stored;
+    std::string Refused;
+    for (const std::string& Piece : Pieces) {
+        TEncoded Field = Codec.Fit(Codec.Decode(Piece), sizeof Tag.Title);
+        for (std::size_t I = 0; I < Field.Unstorable.size();) {
+            const std::size_t Length = std::max<std::size_t>(Utf8SequenceLength(Field.Unstorable, I), 1);
+            const std::string Char = Field.Unstorable.substr(I, Length);
+            if (Refused.find(Char) == std::string::npos)
+                Refused += Char;
+            I += Length;
+        }
+        Stored.push_back(std::move(Field.Bytes));
+    }
+    if (!Refused.empty()) {
+        if (Unstorable)
+            *Unstorable = Refused;
+        return TFill::Unstorable;
+    }
     StrToTagField("", Tag.Title);
     StrToTagField("", Tag.Artist);
     StrToTagField("", Tag.Album);
     for (std::size_t I = 0; I < Fields.size(); ++I)
-        StrToTagField(FitToWidth(Pieces[I], sizeof Tag.Title), FieldOf(Tag, Fields[I]));
-    return true;
+        StrToTagField(Stored[I], FieldOf(Tag, Fields[I]));
+    return TFill::Filled;
 }

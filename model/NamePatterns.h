@@ -5,6 +5,7 @@
 
 #include "FileAccess.h"
 #include "ID3v1Tag.h"
+#include "TagCodec.h"
 
 #include <string>
 #include <string_view>
@@ -21,10 +22,11 @@ struct TNamePattern {
 const std::vector<TNamePattern>& NamePatterns();
 
 // The fields of Tag joined by "-" as pattern Pattern orders them, in UTF-8
-// (a field that is not UTF-8 is read as Latin-1), made safe as SafeName
-// says for a folder of those Rules.
+// (a field that is not UTF-8 is read in Codec's code page), made safe as
+// MakeNameSafe says for a folder of those Rules.
 std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern,
-                          TNameRules Rules = TNameRules::Posix);
+                          TNameRules Rules = TNameRules::Posix,
+                          const TTagCodec& Codec = TTagCodec::Automatic());
 
 // A name built from tags as every disk takes it and no file manager hides
 // or garbles it: a "/" or "\" becomes "_" (no tag can send a file to
@@ -48,8 +50,18 @@ std::string_view BaseNameOf(std::string_view DisplayName);
 // Every "-" ends a piece, empty pieces included; an empty name has none.
 std::vector<std::string> SplitBaseName(std::string_view BaseName);
 
+enum class TFill : std::uint8_t {
+    Filled,
+    Misfit,     // the number of pieces does not fit the pattern
+    Unstorable, // a piece holds characters the chosen code page cannot hold
+};
+
 // Sets title, artist and album of Tag from Pieces by the pattern, the fields
 // the pattern does not name to empty, and leaves the rest of Tag alone. A
-// piece too long for its field is cut as FitToWidth cuts.
-// False, and Tag unchanged, when the number of pieces does not fit.
-bool FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern);
+// piece (the bytes of a file name, read as Codec reads a field) is stored
+// as Codec stores text, and cut after its last whole character that fits.
+// Tag is unchanged unless Filled; Unstorable, when given, gets the
+// characters that cannot be stored.
+TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
+                        const TTagCodec& Codec = TTagCodec::Automatic(),
+                        std::string* Unstorable = nullptr);

@@ -18,7 +18,8 @@ bool IsFileType(unsigned char Type) {
     return Type == DT_REG || Type == DT_LNK || Type == DT_UNKNOWN;
 }
 
-TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) {
+TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec,
+                    TFolderView& Folders) {
     using enum TRenameAction;
     using enum TRenameReason;
     if (Entry.Status() == msNoTag) {
@@ -40,7 +41,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, TFolderView& Folders) 
     Step.Action = Rename;
     Step.Rules = Folder.Rules;
     Step.NewPath = BuildRenamedPath(Entry.FileName(),
-                                    BuildBaseName(Entry.Tag(), Pattern, Folder.Rules));
+                                    BuildBaseName(Entry.Tag(), Pattern, Folder.Rules, Codec));
     auto Refuse = [&Step](TRenameReason Why) {
         Step.Action = Fail;
         Step.Reason = Why;
@@ -106,10 +107,11 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned) {
 
 TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern) {
     TFolderView Folders;
+    const TTagCodec Codec = List.Codec();
     TRenamePlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     for (std::int32_t I = 0; I < List.Count(); ++I)
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Folders));
+        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Codec, Folders));
     return Plan;
 }
 

@@ -41,21 +41,27 @@ struct TFileIdHash {
 };
 using TWritten = std::unordered_set<TFileId, TFileIdHash>;
 
-TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TDiskCheck Check, TFolderView& Folders,
-                 TWritten& Written) {
+TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec, TDiskCheck Check,
+                 TFolderView& Folders, TWritten& Written) {
     TTagStep Step;
     const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
     Step.Tag = Before;
-    if (!FillTagFromPieces(Step.Tag, Pieces, Pattern)) {
+    switch (FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable)) {
+    case TFill::Misfit:
         Step.PieceCount = static_cast<std::uint8_t>(std::min<std::size_t>(Pieces.size(), 255));
         return Step;
+    case TFill::Unstorable:
+        Step.Action = TTagAction::Unstorable;
+        return Step;
+    case TFill::Filled:
+        break;
     }
     const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
     std::uint8_t Named = 0;
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         Named |= FieldBit(Fields[I]);
-        if (Pieces[I].size() > sizeof Before.Title)
+        if (Codec.Encode(Codec.Decode(Pieces[I])).Bytes.size() > sizeof Before.Title)
             Step.Shortened |= FieldBit(Fields[I]);
     }
     if (!(Named & tfTitle) && !TagFieldView(Before.Title).empty())
@@ -107,14 +113,15 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, TDiskCheck Check, TFolder
 TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check) {
     TFolderView Folders;
     TWritten Written;
+    const TTagCodec Codec = List.Codec();
     TTagPlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         // Past the file where the run will stop the disk is not asked; the
         // tags are still worked out, should that file be written after all.
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Stopped ? TDiskCheck::Skip : Check,
-                               Folders, Written));
+        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Codec,
+                               Stopped ? TDiskCheck::Skip : Check, Folders, Written));
         if (Stopped)
             Plan.back().Action = TTagAction::NotReached;
         Stopped = Stopped || Plan.back().Action == TTagAction::Unwritable;

@@ -8,6 +8,7 @@
 #include "MediaInfoList.h"
 
 #include <cstdint>
+#include <string>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@ class TBatchJournal;
 enum class TTagAction : std::uint8_t {
     Write,      // Tag is written
     Misfit,     // the name does not split into the pattern's pieces
+    Unstorable, // the chosen code page cannot hold characters of the name
     Unwritable, // the file cannot be written (Why says why): the run stops here
     NotReached, // after the file where the run stops: left alone
 };
@@ -46,6 +48,7 @@ struct TTagStep {
     std::uint8_t Emptied = 0;     // fields that had text and that the pattern empties
     std::uint8_t PieceCount = 0;  // of a misfit name
     TWriteBlock Why = TWriteBlock::None; // of an unwritable file
+    std::string Unstorable;              // the characters the code page cannot hold
     int Error = 0;                       // Refused: errno of the access check
     TID3v1Tag Tag = EmptyID3v1Tag();
 };

@@ -120,6 +120,7 @@ void TBatchPreview::Plan(const TMediaInfoList& List, int Method, int Pattern) {
     FActive = true;
     FMethod = Method;
     FPattern = Pattern;
+    FCodePage = List.Codec().Page();
     if (Method == 0)
         FRenames = PlanRenames(List, Pattern);
     else
@@ -158,6 +159,7 @@ TVerdict TBatchPreview::VerdictOf(int Row) const {
     case TTagAction::NotReached:
         return TVerdict::Unchanged;
     case TTagAction::Misfit:
+    case TTagAction::Unstorable:
     case TTagAction::Unwritable:
         break;
     }
@@ -188,6 +190,9 @@ QString TBatchPreview::DetailOf(int Row) const {
         return QString::number(Step.PieceCount) + (Step.PieceCount == 1 ? " piece" : " pieces") +
                " in the name, the pattern takes " +
                QString::number(NamePatterns().at(static_cast<std::size_t>(FPattern)).Fields.size());
+    case TTagAction::Unstorable:
+        return "\"" + QString::fromStdString(Step.Unstorable) + "\" cannot be written in " +
+               InfoOf(FCodePage).Name;
     case TTagAction::Unwritable:
         return UnwritableText(Step) + ": the run stops here";
     case TTagAction::NotReached:
@@ -238,18 +243,23 @@ QStringList TBatchPreview::Summary() const {
             Lines << Count(N, RenameReasonLine(Reason));
         return Lines;
     }
-    int Tagged = 0, Misfits = 0, Shortened = 0, Stops = 0, NotReached = 0;
+    int Tagged = 0, Misfits = 0, Unstorable = 0, Shortened = 0, Stops = 0, NotReached = 0;
     for (const TTagStep& Step : FTags) {
         Tagged += Step.Action == TTagAction::Write;
         Misfits += Step.Action == TTagAction::Misfit;
+        Unstorable += Step.Action == TTagAction::Unstorable;
         Stops += Step.Action == TTagAction::Unwritable;
         NotReached += Step.Action == TTagAction::NotReached;
         Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
     }
     Lines << Count(Tagged, "files will be tagged");
+    if (Misfits + Unstorable > 0)
+        Lines << Count(Misfits + Unstorable, "files cannot be tagged");
     if (Misfits > 0)
-        Lines << Count(Misfits, "files cannot be tagged")
-              << Count(Misfits, "names do not fit the pattern");
+        Lines << Count(Misfits, "names do not fit the pattern");
+    if (Unstorable > 0)
+        Lines << Count(Unstorable, "names hold characters that cannot be written in ") +
+                     InfoOf(FCodePage).Name;
     if (Shortened > 0)
         Lines << Count(Shortened, "files get a field shortened to fit");
     if (Stops > 0)

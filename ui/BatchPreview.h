@@ -4,6 +4,7 @@
 // listed files, row by row, in the words of the window. The plan itself is
 // worked out by the model; this only tells it.
 
+#include "CodePage.h"
 #include "RenamePlan.h"
 #include "TagPlan.h"
 
@@ -35,6 +36,7 @@ private:
     bool FActive = false;
     int FMethod = 0;
     int FPattern = 0;
+    TCodePage FCodePage = TCodePage::Windows1252;
     TRenamePlan FRenames;
     TTagPlan FTags;
 };

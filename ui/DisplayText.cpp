@@ -6,6 +6,8 @@ namespace {
 
 constexpr char16_t EscapeBase = 0xDC00;
 
+TCodePage ShownPage = TCodePage::Windows1252;
+
 // Characters a row would show as nothing or as blank space, or that would
 // reorder the characters around them: controls (C0, DEL, and C1, which a
 // Windows-1252 tag read as Latin-1 is full of), line and paragraph
@@ -25,10 +27,14 @@ bool Unseen(QChar C) {
 
 } // namespace
 
+void ShowTextInCodePage(TCodePage Page) {
+    ShownPage = Page;
+}
+
 QString BytesToDisplay(std::string_view Bytes) {
-    const auto Size = static_cast<qsizetype>(Bytes.size());
-    return IsValidUtf8(Bytes) ? QString::fromUtf8(Bytes.data(), Size)
-                              : QString::fromLatin1(Bytes.data(), Size);
+    if (IsValidUtf8(Bytes))
+        return QString::fromUtf8(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+    return QString::fromStdString(DecodeText(Bytes, ShownPage));
 }
 
 QString NameToDisplay(std::string_view Bytes) {

@@ -4,14 +4,20 @@
 // file names on old collections are often Latin-1, not UTF-8, and paths must
 // reach the file system with their exact bytes.
 
+#include "CodePage.h"
+
 #include <QString>
 
 #include <string>
 #include <string_view>
 
-// Valid UTF-8 is shown as UTF-8; anything else as Latin-1, so every byte
-// shows as some character and nothing is dropped from view.
+// Valid UTF-8 is shown as UTF-8; anything else in the code page of the
+// list's tags (ShowTextInCodePage), so every byte shows as some character
+// and nothing is dropped from view.
 QString BytesToDisplay(std::string_view Bytes);
+// The code page text that is not UTF-8 is shown in from now on;
+// Windows-1252 at first.
+void ShowTextInCodePage(TCodePage Page);
 
 // A file name or tag text as a row shows it: like BytesToDisplay, but a
 // character that would show as nothing or as blank space, or reorder the
@@ -27,5 +33,5 @@ QString NameToDisplay(std::string_view Bytes);
 QString PathToQString(std::string_view Bytes);
 std::string PathFromQString(const QString& Path);
 
-// The text of an edit as bytes for a tag field: UTF-8.
+// The text of an edit as UTF-8, as the model takes text.
 std::string TextToBytes(const QString& Text);

@@ -59,6 +59,12 @@ void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Ta
     FIdentity = Identity;
 }
 
+void TID3TagForm::SetCodec(const TTagCodec& Codec) {
+    FCodec = Codec;
+    for (const TFieldEdit* Field : {&FTitleEdit, &FArtistEdit, &FAlbumEdit})
+        Field->Validator->SetCodec(Codec);
+}
+
 void TID3TagForm::showEvent(QShowEvent* Event) {
     FormShow();
     QDialog::showEvent(Event);
@@ -93,15 +99,31 @@ void TID3TagForm::ShowRoomLeft(const TFieldEdit& Field) {
 }
 
 template <std::size_t N>
-void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&Field)[N]) {
-    const std::string Bytes = Text == Shown ? TagFieldToStr(Field) : TextToBytes(Text);
-    StrToTagField(FitToWidth(Bytes, N), Field);
+void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&Field)[N],
+                             std::string& Unstorable) {
+    if (Text == Shown)
+        return;
+    const TEncoded Stored = FCodec.Fit(TextToBytes(Text), N);
+    if (!Stored.Unstorable.empty()) {
+        Unstorable += Stored.Unstorable;
+        return;
+    }
+    StrToTagField(Stored.Bytes, Field);
 }
 
 void TID3TagForm::btnSaveClick() {
-    StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title);
-    StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist);
-    StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album);
+    std::string Unstorable;
+    StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title, Unstorable);
+    StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist, Unstorable);
+    StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album, Unstorable);
+    // A character the chosen code page cannot hold is never stored as "?"
+    // or dropped: nothing is written.
+    if (!Unstorable.empty()) {
+        ShowMessage(this, "These characters cannot be stored in " +
+                              QString(InfoOf(FCodec.Page()).Name) + ": " +
+                              QString::fromStdString(Unstorable) + ". Nothing was written.");
+        return;
+    }
     // The fields shown are those of the file as it was read: written over
     // another file, or over a tag changed since, they would wipe it out.
     TTagWriter Writer;

@@ -4,6 +4,7 @@
 
 #include "FileIdentity.h"
 #include "ID3v1Tag.h"
+#include "TagCodec.h"
 
 #include <QDialog>
 
@@ -29,6 +30,8 @@ public:
     // it is still so.
     void SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag,
                        const TFileIdentity& Identity);
+    // How the fields are read and stored: the list's code page.
+    void SetCodec(const TTagCodec& Codec);
     const std::string& FileName() const { return FFileName; }
     const TID3v1Tag& Tag() const { return FTag; }
 
@@ -42,10 +45,12 @@ protected:
 
 private:
     // The bytes a field gets from its edit: the original bytes while the
-    // text is still what was shown, so a Latin-1 title survives a Save
-    // untouched; UTF-8 once the user has changed it.
+    // text is still what was shown, so a field survives a Save untouched in
+    // any code page; the text as the list's code page stores it once the
+    // user has changed it. Unstorable gets the characters it cannot store.
     template <std::size_t N>
-    void StoreField(const QString& Text, const QString& Shown, char (&Field)[N]);
+    void StoreField(const QString& Text, const QString& Shown, char (&Field)[N],
+                    std::string& Unstorable);
 
     struct TFieldEdit {
         QLineEdit* Edit;
@@ -60,6 +65,7 @@ private:
     std::string FFileName;
     TID3v1Tag FTag = EmptyID3v1Tag();
     TFileIdentity FIdentity;
+    TTagCodec FCodec;
     QString FShownTitle, FShownArtist, FShownAlbum;
 };
 

@@ -25,6 +25,8 @@ void TMainForm::CreateShortcuts() {
     new TShortcutToolTip(ui->btnClear, Key(QKeySequence("Ctrl+L"), &TMainForm::btnClearClick));
     new TShortcutToolTip(ui->btnUndo, Key(QKeySequence::Undo, &TMainForm::btnUndoClick));
     new TShortcutToolTip(ui->btnPreview, Key(QKeySequence("Ctrl+P"), &TMainForm::TogglePreview));
+    new TShortcutToolTip(ui->btnCodePage,
+                         Key(QKeySequence("Ctrl+E"), &TMainForm::ShowCodePageMenu));
     Key(QKeySequence::HelpContents, &TMainForm::btnAboutClick);
     for (const int K : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2})
         Key(QKeySequence(K), &TMainForm::itmID3TagInfoClick, ui->lstMediaNames);
@@ -33,7 +35,7 @@ void TMainForm::CreateShortcuts() {
 void TMainForm::NameControlsForScreenReaders() {
     for (QToolButton* Button :
          {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder, ui->btnClear, ui->btnUndo,
-          ui->btnPreview})
+          ui->btnPreview, ui->btnCodePage})
         Button->setAccessibleName(Button->toolTip());
     ui->lstMediaNames->setAccessibleName("Media List");
     ui->lstLog->setAccessibleName("Log");

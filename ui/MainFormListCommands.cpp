@@ -28,6 +28,9 @@ void TMainForm::RebuildView() {
     ui->lstMediaNames->setUpdatesEnabled(false);
     FMediaModel->ResetRows(FMediaList->Count());
     ui->lstMediaNames->setUpdatesEnabled(true);
+    // The rows and the log show the tags in the code page of the list as
+    // it is now.
+    CodePageFollowsList();
     if (FMediaModel->rowCount() > 0)
         ui->lstMediaNames->setCurrentIndex(FMediaModel->index(0));
     UpdatePreview();
@@ -142,6 +145,7 @@ void TMainForm::btnDeleteSelectedClick() {
 void TMainForm::btnClearClick() {
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
+    CodePageFollowsList();
     ui->lstLog->clear();
     UpdatePreview();
 }

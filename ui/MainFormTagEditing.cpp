@@ -13,11 +13,13 @@ void TMainForm::EditSelectedTag() {
     if (!Entry)
         return;
     ID3TagForm->SetFileAndTag(Entry->FileName(), TagToEdit(Entry->Tag()), Entry->Identity());
+    ID3TagForm->SetCodec(FMediaList->Codec());
     ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
     KeepOnScreen(ID3TagForm);
     if (ID3TagForm->exec() != QDialog::Accepted)
         return;
     FMediaList->RefreshItem(Row);
+    CodePageFollowsList();
     lstMediaNamesSelectionChange();
     ui->lstMediaNames->viewport()->update();
     UpdatePreview();

@@ -55,6 +55,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
     KeepOnScreen(this);
     FormCreate();
     ConnectHandlers();
+    CreateCodePageMenu();
     CreateShortcuts();
     NameControlsForScreenReaders();
     // The last batch, as if it had just run: Undo takes it back after a

@@ -13,10 +13,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QAction;
 class QFileDialog;
 class QTimer;
 class TAnnouncer;
@@ -103,6 +105,13 @@ private:
     void EndBatch(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
     // Tells in the log what the journal of the last batch held at start.
     void ReportRecovery(const TBatchJournal::TRecovery& Recovery);
+    // The code page of the list's tags: its menu, a choice, and what is
+    // detected anew after every change of the list.
+    void CreateCodePageMenu();
+    void ShowCodePageMenu();
+    void ChooseCodePage(std::optional<TCodePage> Page);
+    void CodePageFollowsList();
+    void ShowCodePage();
     void EditSelectedTag();
 
     int SelectedRow() const;
@@ -149,6 +158,11 @@ private:
     TBatchJournal FJournal;
     // The plan the preview shows; empty while it is off.
     TBatchPreview FPreview;
+    struct TCodePageAction {
+        QAction* Action;
+        std::optional<TCodePage> Page; // nothing: Automatic
+    };
+    std::vector<TCodePageAction> FCodePageActions;
 };
 
 extern TMainForm* MainForm;

@@ -24,7 +24,7 @@ void TTagFieldValidator::SetShown(const QString& Shown, std::size_t ShownBytes) 
 }
 
 std::size_t TTagFieldValidator::BytesOf(const QString& Text) const {
-    return Text == FShown ? FShownBytes : TextToBytes(Text).size();
+    return Text == FShown ? FShownBytes : FCodec.Encode(TextToBytes(Text)).Bytes.size();
 }
 
 std::size_t TTagFieldValidator::RoomLeft(const QString& Text) const {

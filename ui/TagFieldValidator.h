@@ -1,10 +1,12 @@
 #pragma once
 
 // Keeps an edit of the tag editor within the bytes its tag field holds, as
-// UTF-8 stores the text. Typed or pasted text that does not fit is cut after
+// the list's code page stores the text (TTagCodec). Typed or pasted text that does not fit is cut after
 // its last whole character that does, as a maximum length would cut it; the
 // text shown when the editor opened is accepted as it is, since an untouched
 // field keeps its own bytes.
+
+#include "TagCodec.h"
 
 #include <QString>
 #include <QValidator>
@@ -17,6 +19,7 @@ public:
     explicit TTagFieldValidator(std::size_t Width, QObject* parent = nullptr);
 
     void SetShown(const QString& Shown, std::size_t ShownBytes);
+    void SetCodec(const TTagCodec& Codec) { FCodec = Codec; }
     // The bytes Text will take in the field once saved.
     std::size_t BytesOf(const QString& Text) const;
     std::size_t RoomLeft(const QString& Text) const;
@@ -25,6 +28,7 @@ public:
 
 private:
     std::size_t FWidth;
+    TTagCodec FCodec;
     QString FShown;
     std::size_t FShownBytes = 0;
     // The last text let through: a longer one was typed or pasted into, and

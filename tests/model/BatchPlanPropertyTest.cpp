@@ -194,7 +194,7 @@ std::vector<TOutcome> TagOneByOne(const TMediaInfoList& List, int Pattern, int& 
         const TMediaInfo& E = *List.GetItem(I);
         TID3v1Tag Tag = TagToEdit(E.Tag());
         const auto U = static_cast<std::size_t>(I);
-        if (!FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(E.DisplayName())), Pattern)) {
+        if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(E.DisplayName())), Pattern) != TFill::Filled) {
             ++Failed;
             Outcomes[U] = TOutcome::Failed;
             continue;

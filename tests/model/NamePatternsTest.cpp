@@ -112,32 +112,37 @@ TEST(FillTagFromPieces, SetsTheNamedFieldsEmptiesTheOthersAndKeepsTheRest) {
     Tag.Genre = 17;
     const TID3v1Tag Before = Tag;
 
-    EXPECT_FALSE(FillTagFromPieces(Tag, {"a", "b", "c"}, 0));
+    EXPECT_EQ(FillTagFromPieces(Tag, {"a", "b", "c"}, 0), TFill::Misfit);
     EXPECT_EQ(std::memcmp(&Tag, &Before, 128), 0) << "a misfit changes nothing";
 
-    ASSERT_TRUE(FillTagFromPieces(Tag, {"Art", "Ttl"}, 0));
+    ASSERT_EQ(FillTagFromPieces(Tag, {"Art", "Ttl"}, 0), TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Artist), "Art");
     EXPECT_EQ(TagFieldToStr(Tag.Title), "Ttl");
     EXPECT_EQ(std::string(Tag.Album, 30), std::string(30, '\0'));
     EXPECT_EQ(std::memcmp(Tag.Year, Before.Year, 4 + 30 + 1), 0);
 
-    ASSERT_TRUE(FillTagFromPieces(Tag, {std::string(31, 'y')}, 2));
+    ASSERT_EQ(FillTagFromPieces(Tag, {std::string(31, 'y')}, 2), TFill::Filled);
     EXPECT_EQ(std::string(Tag.Title, 30), std::string(30, 'y'));
     EXPECT_EQ(std::string(Tag.Artist, 30), std::string(30, '\0'));
-    // A name in UTF-8 is cut before a character that would not fit whole.
-    ASSERT_TRUE(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"}, 2));
-    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
-    ASSERT_TRUE(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC!"}, 2));
-    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
-    ASSERT_TRUE(FillTagFromPieces(Tag, {"a" + std::string(28, 'x') + "\xC3\xA9"}, 2));
+    // Text the code page holds is stored in it, a byte a letter...
+    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(28, 'x') + "\xC3\xA9"}, 2), TFill::Filled);
+    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(28, 'x') + "\xE9");
+    // ... and other text in UTF-8, cut before a character that would not
+    // fit whole.
+    const std::string Sun = "\xE6\x97\xA5";
+    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + Sun + Sun + Sun}, 2), TFill::Filled);
+    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + Sun + Sun + Sun);
+    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + Sun + Sun + Sun + "!"}, 2), TFill::Filled);
+    EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + Sun + Sun + Sun);
+    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(28, 'x') + Sun}, 2), TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(28, 'x'));
 
-    ASSERT_TRUE(FillTagFromPieces(Tag, {"Al", "Ti"}, 3));
+    ASSERT_EQ(FillTagFromPieces(Tag, {"Al", "Ti"}, 3), TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Album), "Al");
-    ASSERT_TRUE(FillTagFromPieces(Tag, {"Ar", "Al", "Ti"}, 4));
+    ASSERT_EQ(FillTagFromPieces(Tag, {"Ar", "Al", "Ti"}, 4), TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Artist) + TagFieldToStr(Tag.Album) + TagFieldToStr(Tag.Title),
               "ArAlTi");
-    EXPECT_FALSE(FillTagFromPieces(Tag, {}, 2)) << "an empty name has no piece";
+    EXPECT_EQ(FillTagFromPieces(Tag, {}, 2), TFill::Misfit) << "an empty name has no piece";
 }
 
 // Random tag bytes, patterns and file names: the pure pieces never send a

@@ -198,24 +198,27 @@ TEST_F(TagEditorTest, AFieldTakesNoMoreThanItHoldsAndNeverHalfACharacter) {
     QStringList Room;
     Edit(0, [&Room] {
         Room << EditorControl<QLabel>("lblTitleRoom")->text();
-        // The "é" would need bytes 30 and 31: it is refused, the "y" still fits.
-        Type("txtTitle", QString(29, 'x') + QString::fromUtf8("\xC3\xA9") + "yz");
+        // Text the code page (here Western) cannot hold is stored as UTF-8,
+        // where the "ő" would need bytes 30 and 31: it is refused, the "y"
+        // still fits.
+        Type("txtTitle", QString(29, 'x') + QString::fromUtf8("\xC5\x91") + "yz");
+        // Text it holds takes a byte a letter.
         Type("txtArtist", QString::fromUtf8("Bj\xC3\xB6rk"));
         Room << EditorControl<QLabel>("lblTitleRoom")->text()
              << EditorControl<QLabel>("lblArtistRoom")->text()
              << EditorControl<QLineEdit>("txtArtist")->accessibleDescription();
         Press("btnSave");
     });
-    EXPECT_EQ(Room, (QStringList{"29 bytes left", "0 bytes left", "24 bytes left",
-                                 "24 bytes left"}));
+    EXPECT_EQ(Room, (QStringList{"29 bytes left", "0 bytes left", "25 bytes left",
+                                 "25 bytes left"}));
     const std::string Tag = TagOf(A);
     EXPECT_EQ(Tag.substr(3, 30), std::string(29, 'x') + "y");
-    EXPECT_EQ(Tag.substr(33, 30), TagBytes("", "Bj\xC3\xB6rk", "").substr(33, 30));
+    EXPECT_EQ(Tag.substr(33, 30), TagBytes("", "Bj\xF6rk", "").substr(33, 30));
     const TSeen Again = Edit(0, [] { Press("btnCancel"); });
     EXPECT_EQ(Again.Title.left(29), QString(29, 'x'));
 }
 
-TEST_F(TagEditorTest, Latin1BytesTheUserDidNotTouchStayAsTheyWere) {
+TEST_F(TagEditorTest, BytesTheUserDidNotTouchStayAsTheyWere) {
     const std::string A = Song("a.mp3", TagBytes("Caf\xE9", "Ol\xE9", "B"));
     List({A});
     const TSeen Seen = Edit(0, [] {
@@ -223,7 +226,8 @@ TEST_F(TagEditorTest, Latin1BytesTheUserDidNotTouchStayAsTheyWere) {
         Press("btnSave");
     });
     EXPECT_EQ(Seen.Title, QString::fromLatin1("Caf\xE9"));
-    EXPECT_EQ(TagOf(A).substr(0, 93), TagBytes("Caf\xE9", "Ol\xC3\xA9!", "B").substr(0, 93));
+    // The edited artist is stored in the code page too, a byte a letter.
+    EXPECT_EQ(TagOf(A).substr(0, 93), TagBytes("Caf\xE9", "Ol\xE9!", "B").substr(0, 93));
 }
 
 TEST_F(TagEditorTest, CancelEscapeAndTheCloseBoxLeaveEverythingAlone) {
@@ -260,8 +264,10 @@ TEST_F(TagEditorTest, TitleFromFileNameCutsAtTheLastSlashAndDot) {
     };
     for (const TCase& C : {TCase{"Artist - Song.mp3", "Artist - Song"}, TCase{"a.b.mp3", "a.b"},
                            TCase{".mp3", ""}, TCase{"AC:DC\\Live.mp3", "AC:DC\\Live"},
-                           // Too long for the field: cut before the "é" that would not fit.
-                           TCase{std::string(29, 'x') + "\xC3\xA9z.mp3", QString(29, 'x')}}) {
+                           // Too long for the field: cut after the "é", which
+                           // the code page stores in one byte.
+                           TCase{std::string(29, 'x') + "\xC3\xA9z.mp3",
+                                 QString(29, 'x') + QString::fromUtf8("\xC3\xA9")}}) {
         List({Song(C.Name)});
         const TSeen Seen = Edit(0, [C] {
             EditorControl<QToolButton>("btnTitleFromFilename")->click();

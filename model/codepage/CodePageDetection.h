@@ -1,0 +1,29 @@
+#pragma once
+
+// Which code page a list's tags were written in, worked out from their
+// bytes with Mozilla's detector (uchardet). Only fields that are neither
+// ASCII nor valid UTF-8 say anything: the others read alike in every code
+// page.
+
+#include "CodePage.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class TCodePageDetector {
+public:
+    // Takes one field's bytes into account, when they say anything.
+    void Add(std::string_view Field);
+    // The code page the fields were most likely written in: one of
+    // CodePages(), Windows-1252 for a guess outside them; nothing when no
+    // field said anything.
+    std::optional<TCodePage> Result() const;
+
+    // The detector's own answer for Text ("WINDOWS-1251"), as the code page
+    // it stands for; false for one outside CodePages().
+    static bool CodePageOfCharset(std::string_view Charset, TCodePage& Page);
+
+private:
+    std::string FText;
+};
