@@ -19,6 +19,7 @@
 #include <dirent.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -79,6 +80,8 @@ struct TCase {
     std::vector<std::string> Vanished; // removed after listing
     std::vector<std::string> Protected;
     int Pattern = 0;
+    // The code page the list reads its tags in: chosen, or detected.
+    std::optional<TCodePage> CodePage;
 
     void Lay(const std::string& Root) const {
         for (const char* Folder : {"f", "g", "ro"})
@@ -95,7 +98,9 @@ TCase RandomCase(std::mt19937& Random) {
     auto Pick = [&Random](const std::vector<std::string>& From) {
         return From[Random() % From.size()];
     };
-    const std::vector<std::string> Words{"A", "B", "a", "T", "", "x"};
+    // "Kino" and "Zvezda" in Windows-1251, and a Cyrillic name in UTF-8.
+    const std::vector<std::string> Words{"A", "B", "a", "T", "", "x", "\xCA\xE8\xED\xEE",
+                                         "\xC7\xE2\xE5\xE7\xE4\xE0"};
     auto RandomTag = [&]() -> std::string {
         switch (Random() % 5) {
         case 0:
@@ -107,10 +112,20 @@ TCase RandomCase(std::mt19937& Random) {
         }
     };
     const std::vector<std::string> Bases{"A-B", "B-A", "a-b", "A-T", "T", "B", "-A", "A-B-T",
-                                         "x",   "A-x", "T-A", "B-T"};
+                                         "x",   "A-x", "T-A", "B-T", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE-A"};
     const std::vector<std::string> Folders{"f", "f", "g", "ro"};
     TCase C;
     C.Pattern = static_cast<int>(Random() % 5);
+    switch (Random() % 3) {
+    case 0:
+        break; // Automatic
+    case 1:
+        C.CodePage = TCodePage::Windows1251;
+        break;
+    default:
+        C.CodePage = TCodePage::Windows1252; // cannot hold a Cyrillic name
+        break;
+    }
     std::set<std::string> Taken;
     const int Count = 4 + static_cast<int>(Random() % 14);
     for (int I = 0; I < Count; ++I) {
@@ -153,6 +168,8 @@ struct TWorld {
         for (const std::string& Rel : C.Listed)
             Paths.push_back(Dir / Rel);
         List.AddFiles(Paths);
+        List.ChooseCodePage(C.CodePage);
+        List.DetectCodePage();
         for (const std::string& Rel : C.Vanished)
             ::unlink((Dir / Rel).c_str());
         for (const std::string& Rel : C.Protected)
@@ -173,7 +190,8 @@ std::vector<TOutcome> RenameOneByOne(const TMediaInfoList& List, int Pattern, in
         const bool Same =
             Passes(IdentityAt(E.FileName()), E.Identity(), TIdentityCheck::Unchanged);
         if (E.Status() != msNoTag && !NamesNothing(E.Tag(), Pattern) && Same) {
-            const std::string New = BuildRenamedPath(E.FileName(), BuildBaseName(E.Tag(), Pattern));
+            const std::string New = BuildRenamedPath(
+                E.FileName(), BuildBaseName(E.Tag(), Pattern, TNameRules::Posix, List.Codec()));
             if (New == E.FileName())
                 Outcome = TOutcome::Kept;
             else if (RenameNoReplace(E.FileName(), New))
@@ -194,7 +212,8 @@ std::vector<TOutcome> TagOneByOne(const TMediaInfoList& List, int Pattern, int& 
         const TMediaInfo& E = *List.GetItem(I);
         TID3v1Tag Tag = TagToEdit(E.Tag());
         const auto U = static_cast<std::size_t>(I);
-        if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(E.DisplayName())), Pattern) != TFill::Filled) {
+        if (FillTagFromPieces(Tag, SplitBaseName(BaseNameOf(E.DisplayName())), Pattern,
+                              List.Codec()) != TFill::Filled) {
             ++Failed;
             Outcomes[U] = TOutcome::Failed;
             continue;
@@ -216,7 +235,8 @@ std::vector<TOutcome> TagOneByOne(const TMediaInfoList& List, int Pattern, int& 
 }
 
 std::string Describe(const TCase& C) {
-    std::string Text = "pattern " + std::to_string(C.Pattern) + "; listed:";
+    std::string Text = "pattern " + std::to_string(C.Pattern) + ", code page " +
+                       (C.CodePage ? InfoOf(*C.CodePage).Name : "automatic") + "; listed:";
     for (const std::string& P : C.Listed)
         Text += " " + P;
     Text += "; gone:";

@@ -1,0 +1,206 @@
+// Tags in the code pages Windows programs wrote them in, through the real
+// window: found out, shown, renamed from, written back; and the code page
+// menu of the list's tool bar.
+
+#include "MediaInfoList.h"
+#include "TestFiles.h"
+#include "UiTestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <iconv.h>
+
+namespace {
+
+const std::string Audio(300, '\x33');
+
+// Text in a code page, as a Windows program stored it.
+std::string InCodePage(const std::string& Utf8, const char* CodePage) {
+    iconv_t Cd = iconv_open(CodePage, "UTF-8");
+    std::string Out(Utf8.size() * 2, '\0');
+    char* In = const_cast<char*>(Utf8.data());
+    char* Target = Out.data();
+    std::size_t Left = Utf8.size(), Room = Out.size();
+    iconv(Cd, &In, &Left, &Target, &Room);
+    iconv_close(Cd);
+    Out.resize(Out.size() - Room);
+    return Out;
+}
+
+class CodePageTest : public MainWindowTest {
+protected:
+    TTempDir Dir;
+    void SetUp() override {
+        QSettings("corvane", "corvane").clear();
+        MainWindowTest::SetUp();
+    }
+    void List(const std::vector<std::string>& Paths) {
+        AnswerFileDialog(Paths);
+        Control<QToolButton>("btnAddFiles")->click();
+    }
+    static QMenu* Menu() { return Control<QToolButton>("btnCodePage")->menu(); }
+    static QAction* Entry(const QString& Start) {
+        for (QAction* Action : Menu()->actions())
+            if (Action->text().startsWith(Start))
+                return Action;
+        ADD_FAILURE() << "no entry " << Start.toStdString();
+        return nullptr;
+    }
+    static QStringList Descriptions() {
+        QStringList Texts;
+        auto* View = Control<QListView>("lstMediaNames");
+        for (int I = 0; I < View->model()->rowCount(); ++I)
+            Texts << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
+        return Texts;
+    }
+    static void Run(const char* Method, const char* Pattern) {
+        Control<QRadioButton>(Method)->click();
+        Control<QRadioButton>(Pattern)->click();
+        Control<QPushButton>("btnRename")->click();
+    }
+};
+
+struct TCodePageCase {
+    const char* Name; // as the menu names it
+    const char* Iconv;
+    std::string Title, Artist;
+};
+
+const TCodePageCase Cases[] = {
+    {"Cyrillic (Windows-1251)", "CP1251", "Все идет по плану", "Гражданская Оборона"},
+    {"Cyrillic (KOI8-R)", "KOI8-R", "Группа крови", "Кино"},
+    {"Central European (Windows-1250)", "CP1250", "Zażółć gęślą jaźń", "Kuba Sienkiewicz"},
+    {"Japanese (Shift_JIS)", "CP932", "リンダリンダ", "ブルーハーツ"},
+    {"Chinese Simplified (GBK)", "CP936", "月亮代表我的心", "邓丽君"},
+};
+
+} // namespace
+
+// Each list of tags in one of these code pages is read in it: the preview
+// shows the names the run makes, the run makes names in UTF-8, the editor
+// shows the text and a Save writes back what was not touched byte for byte.
+TEST_F(CodePageTest, TagsWrittenInACodePageAreFoundOutShownRenamedAndWrittenBack) {
+    for (const TCodePageCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string Title = InCodePage(Case.Title, Case.Iconv);
+        const std::string Artist = InCodePage(Case.Artist, Case.Iconv);
+        const std::string A = Dir / "a.mp3", B = Dir / "b.mp3";
+        WriteBytes(A, Audio + TagBytes(Title, Artist, "Album"));
+        WriteBytes(B, Audio + TagBytes(Title + "2", Artist, "Album"));
+        List({A, B});
+        EXPECT_TRUE(Entry("Automatic")->isChecked());
+        EXPECT_EQ(Entry("Automatic")->text(),
+                  QString("Automatic (detected: ") + QString(Case.Name).replace(" (", ", "));
+
+        Control<QToolButton>("btnPreview")->setChecked(true);
+        const QString NewName = QString::fromStdString(Case.Artist + "-" + Case.Title + ".mp3");
+        EXPECT_EQ(Descriptions().first(), "will change: " + NewName);
+        Run("rbRenameMethod0", "rbRenameOption0");
+        const std::string Renamed = Dir / (Case.Artist + "-" + Case.Title + ".mp3");
+        ASSERT_TRUE(FileExists(Renamed));
+
+        // The editor shows the text; an untouched field keeps its bytes, an
+        // edited one is stored in the code page.
+        SelectRow(0);
+        TMessageSeen None;
+        WhenModalShown([&](QWidget*) {
+            EXPECT_EQ(EditorControl<QLineEdit>("txtArtist")->text(),
+                      QString::fromStdString(Case.Artist));
+            EditorControl<QLineEdit>("txtAlbum")->setText(QString::fromStdString(Case.Artist));
+            EditorControl<QPushButton>("btnSave")->click();
+        });
+        MainForm->itmID3TagInfoClick();
+        const std::string Tag = ReadBytes(Renamed).substr(Audio.size());
+        EXPECT_EQ(Tag, TagBytes(Title, Artist, Artist));
+
+        Control<QToolButton>("btnClear")->click();
+        for (const std::string& Path : {Renamed, Dir / (Case.Artist + "-" + Case.Title + "2.mp3")})
+            ::unlink(Path.c_str());
+    }
+}
+
+// Autoset stores names in the detected code page where they fit.
+TEST_F(CodePageTest, AutosetStoresNamesInTheCodePageOfTheList) {
+    const std::string Tagged = Dir / "tagged.mp3";
+    WriteBytes(Tagged, Audio + TagBytes(InCodePage("Звезда по имени Солнце", "CP1251"), "", ""));
+    const std::string Named = Dir / "Кино-Звезда.mp3";
+    WriteBytes(Named, Audio);
+    List({Tagged, Named});
+    Run("rbRenameMethod1", "rbRenameOption0");
+    EXPECT_EQ(ReadBytes(Named), Audio + TagBytes(InCodePage("Звезда", "CP1251"),
+                                                 InCodePage("Кино", "CP1251"), "", "", "", 255));
+}
+
+TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) {
+    const std::string Named = Dir / "Кино-Звезда.mp3", Plain = Dir / "Band-Song.mp3";
+    WriteBytes(Named, Audio);
+    WriteBytes(Plain, Audio);
+    List({Named, Plain});
+    Entry("Western (Windows-1252)")->trigger();
+    EXPECT_TRUE(Entry("Western (Windows-1252)")->isChecked());
+    EXPECT_EQ(QSettings("corvane", "corvane").value("tags/codePage").toString(), "windows-1252");
+
+    // Remembered by a window made anew.
+    DestroyWindows();
+    CreateWindows();
+    MainForm->show();
+    EXPECT_TRUE(Entry("Western (Windows-1252)")->isChecked());
+    List({Named, Plain});
+    Control<QRadioButton>("rbRenameMethod1")->click();
+    Control<QToolButton>("btnPreview")->setChecked(true);
+    EXPECT_EQ(Descriptions().first(),
+              QString::fromUtf8("will fail: \"КиноЗвезда\" cannot be written in Windows-1252"));
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(ReadBytes(Named), Audio) << "nothing is written as \"?\"";
+    EXPECT_EQ(ReadBytes(Plain), Audio + TagBytes("Song", "Band", "", "", "", 255));
+    EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+              (QStringList{"ID3 tag set to 1 files", "1 files could not be processed"}));
+
+    // The editor says which characters cannot be stored, and writes nothing.
+    TMessageSeen Seen;
+    SelectRow(1);
+    WhenModalShown([&](QWidget*) {
+        EditorControl<QLineEdit>("txtTitle")->setText(QString::fromUtf8("Δ and Ω"));
+        RecordNextMessageBox(Seen);
+        EditorControl<QPushButton>("btnSave")->click();
+    });
+    MainForm->itmID3TagInfoClick();
+    EXPECT_EQ(Seen.Text, QString::fromUtf8("These characters cannot be stored in Windows-1252: ΔΩ. "
+                                           "Nothing was written."));
+    EXPECT_EQ(ReadBytes(Plain), Audio + TagBytes("Song", "Band", "", "", "", 255));
+}
+
+TEST_F(CodePageTest, TheMenuNamesEveryCodePageAndTheKeyboardOpensIt) {
+    auto* Button = Control<QToolButton>("btnCodePage");
+    EXPECT_EQ(Button->accessibleName(), "Code page of the tags");
+    EXPECT_EQ(Button->focusPolicy(), Qt::NoFocus);
+    QStringList Texts;
+    for (QAction* Action : Menu()->actions())
+        if (!Action->isSeparator())
+            Texts << Action->text();
+    EXPECT_EQ(Texts,
+              (QStringList{"Automatic (nothing to detect: Western, Windows-1252)",
+                           "Western (Windows-1252)", "Central European (Windows-1250)",
+                           "Cyrillic (Windows-1251)", "Cyrillic (KOI8-R)", "Cyrillic (DOS 866)",
+                           "Greek (Windows-1253)", "Turkish (Windows-1254)", "Hebrew (Windows-1255)",
+                           "Arabic (Windows-1256)", "Baltic (Windows-1257)",
+                           "Vietnamese (Windows-1258)", "Thai (Windows-874)",
+                           "Japanese (Shift_JIS)", "Chinese Simplified (GBK)",
+                           "Chinese Traditional (Big5)", "Korean (EUC-KR)", "Unicode (UTF-8)"}));
+    bool Opened = false;
+    QTimer::singleShot(0, [&] {
+        Opened = Menu()->isVisible();
+        Menu()->close();
+    });
+    GiveFocus(MainForm);
+    QTest::keyClick(MainForm, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(Opened);
+}
