@@ -15,7 +15,6 @@ a batch of a few hundred files lasts long enough to be caught in the middle.
 import hashlib
 import os
 import random
-import re
 import shutil
 import signal
 import subprocess
@@ -23,7 +22,8 @@ import sys
 import tempfile
 import time
 
-import pyatspi
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, activate, eventually, fail, keys, log_line, stop  # noqa: E402
 
 PROGRAM, SHIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 FILES = int(sys.argv[3]) if len(sys.argv) > 3 else 400
@@ -32,28 +32,7 @@ PAUSE_MS = 2
 
 WORK = tempfile.mkdtemp()
 TREE = os.path.join(WORK, "tree")
-ENV = dict(os.environ, XDG_STATE_HOME=WORK + "/state", XDG_CONFIG_HOME=WORK + "/config",
-           QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-           CORVANE_TEST_PAUSE_MS=str(PAUSE_MS),
-           # The slow calls are loaded before a sanitizer's runtime.
-           ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
-DEVNULL = subprocess.DEVNULL
-helpers = []
-
-
-def fail(text):
-    print("FAILED: " + text)
-    sys.exit(1)
-
-
-def eventually(check, seconds=30.0, step=0.05):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = check()
-        if value:
-            return value
-        time.sleep(step)
-    return None
+DESKTOP = None
 
 
 def field(text, width):
@@ -107,56 +86,13 @@ def any_change(before, since):
 
 
 def start(args, slow):
-    env = dict(ENV, LD_PRELOAD=SHIM) if slow else ENV
-    process = subprocess.Popen([PROGRAM] + args, env=env, stdout=DEVNULL, stderr=DEVNULL)
-    window = eventually(lambda: subprocess.run(
-        ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name", "^Corvane$"],
-        capture_output=True, text=True).stdout.split())
-    if not window:
-        fail("the window did not appear")
-    subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], stderr=DEVNULL)
-    return process, window[0]
-
-
-def stop(process):
-    process.kill()
-    process.wait()
-
-
-def log_of(process):
-    """The log's lines of the program's window, as a screen reader reads them."""
-    for app in pyatspi.Registry.getDesktop(0):
-        try:
-            if app is None or app.get_process_id() != process.pid:
-                continue
-        except Exception:
-            continue
-        for window in app:
-            log = find(window, "list", "Log")
-            if log is not None:
-                return [item.name for item in log if item is not None]
-    return None
-
-
-def find(node, role, name, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.getRoleName() == role and node.name == name:
-        return node
-    for child in node:
-        found = find(child, role, name, depth + 1)
-        if found is not None:
-            return found
-    return None
-
-
-def log_line(process, pattern, seconds=30.0):
-    match = eventually(lambda: next((m for m in (re.search(pattern, line)
-                                                 for line in (log_of(process) or [])) if m), None),
-                       seconds, 0.2)
-    if match is None:
-        fail("no line of the log matched %r: %s" % (pattern, log_of(process)))
-    return match
+    """The program, its renames and writes slowed down or not."""
+    env = dict(DESKTOP.env, CORVANE_TEST_PAUSE_MS=str(PAUSE_MS),
+               # The slow calls are loaded before a sanitizer's runtime.
+               ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+    if slow:
+        env["LD_PRELOAD"] = SHIM
+    return DESKTOP.start(PROGRAM, args, env)
 
 
 def click(window, x, y):
@@ -177,8 +113,8 @@ def first_change(before, since):
 
 
 def undo_and_compare(process, window, before, count):
-    subprocess.run(["xdotool", "windowactivate", "--sync", window], stderr=DEVNULL)
-    subprocess.run(["xdotool", "key", "ctrl+z"])
+    activate(window)
+    keys("ctrl+z")
     log_line(process, r"^%d changes undone$" % count, 60)
     after = snapshot()
     if after != before:
@@ -194,7 +130,7 @@ def escape_test():
     since = time.time_ns()
     run_batch(window, "Rename Files")
     first_change(before, since)
-    subprocess.run(["xdotool", "key", "Escape"])
+    keys("Escape")
     match = log_line(process, r"^Stopped by the user after (\d+) of (\d+) files$", 60)
     tried, listed = int(match.group(1)), int(match.group(2))
     if listed != FILES or not 0 < tried < FILES:
@@ -234,17 +170,13 @@ def kill_test(method):
 
 
 try:
-    # Each in a group of its own, so that the bus it starts ends with it.
-    for command in (["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], ["openbox"]):
-        helpers.append(subprocess.Popen(command, stdout=DEVNULL, stderr=DEVNULL,
-                                        start_new_session=True))
-    time.sleep(1)
+    DESKTOP = Desktop(WORK)
     escape_test()
     for method in ("Rename Files", "Autoset ID3"):
         for _ in range(RUNS):
             kill_test(method)
     print("stop and kill test passed")
 finally:
-    for helper in helpers:
-        os.killpg(helper.pid, signal.SIGKILL)
+    if DESKTOP:
+        DESKTOP.close()
     shutil.rmtree(WORK, ignore_errors=True)

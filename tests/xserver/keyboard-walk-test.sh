@@ -1,0 +1,9 @@
+#!/bin/sh
+# The window driven by keys alone on a real X server with a window manager
+# and an accessibility bus (keyboard-walk.py tells the whole).
+#
+#   keyboard-walk-test.sh path/to/corvane
+set -eu
+HERE=$(cd "$(dirname "$0")" && pwd)
+exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+  /usr/bin/python3 -u "$HERE/keyboard-walk.py" "$@"
