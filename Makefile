@@ -19,7 +19,10 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program and what it needs: the tests and benchmarks wait for
+# "make test" and "make bench".
+run: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target corvane -j $(JOBS)
 	$(BUILD)/app/corvane
 
 test: build

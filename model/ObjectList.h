@@ -34,6 +34,19 @@ public:
 
     void Clear() { FItems.clear(); }
 
+    // Removes every element whose index is marked; the others keep their
+    // order. Marks past the end are ignored.
+    void DeleteMarked(const std::vector<bool>& Marked) {
+        std::size_t Kept = 0;
+        for (std::size_t I = 0; I < FItems.size(); ++I)
+            if (I >= Marked.size() || !Marked[I]) {
+                if (Kept != I)
+                    FItems[Kept] = std::move(FItems[I]);
+                ++Kept;
+            }
+        FItems.resize(Kept);
+    }
+
     // Trades elements with Other, whole.
     void Swap(TObjectList& Other) { FItems.swap(Other.FItems); }
 

@@ -110,7 +110,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec, T
 
 } // namespace
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check) {
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach) {
     TFolderView Folders;
     TWritten Written;
     const TTagCodec Codec = List.Codec();
@@ -124,7 +124,8 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check) {
                                Stopped ? TDiskCheck::Skip : Check, Folders, Written));
         if (Stopped)
             Plan.back().Action = TTagAction::NotReached;
-        Stopped = Stopped || Plan.back().Action == TTagAction::Unwritable;
+        Stopped = Stopped || (Plan.back().Action == TTagAction::Unwritable &&
+                              Reach == TPlanReach::ToTheStop);
     }
     return Plan;
 }

@@ -59,7 +59,12 @@ using TTagPlan = std::vector<TTagStep>;
 // does; the run itself need not, since each write decides for itself.
 enum class TDiskCheck : std::uint8_t { Ask, Skip };
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask);
+// How far the disk is asked: up to the file where the run will stop, as the
+// run meets them; or every file, to know all that will fail.
+enum class TPlanReach : std::uint8_t { ToTheStop, EveryFile };
+
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask,
+                  TPlanReach Reach = TPlanReach::ToTheStop);
 
 struct TTagRun {
     int Processed = 0;

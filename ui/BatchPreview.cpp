@@ -268,3 +268,17 @@ QStringList TBatchPreview::Summary() const {
         Lines << Count(NotReached, "files after it are not reached");
     return Lines;
 }
+
+std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
+    std::vector<bool> Failing;
+    if (!FActive)
+        return Failing;
+    if (FMethod == 0) {
+        for (const TRenameStep& Step : FRenames)
+            Failing.push_back(Step.Action == TRenameAction::Fail);
+        return Failing;
+    }
+    for (const TTagStep& Step : PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile))
+        Failing.push_back(Step.Action != TTagAction::Write);
+    return Failing;
+}

@@ -29,6 +29,9 @@ public:
     QString DescriptionOf(int Row) const;
     // The log's lines: "Preview", the counts, then a line for each reason.
     QStringList Summary() const;
+    // Every row that would fail, also past the file where "Autoset ID3"
+    // would stop: taking them all out leaves none.
+    std::vector<bool> FailingRows(const TMediaInfoList& List) const;
 
 private:
     bool Valid(int Row) const;

@@ -42,7 +42,8 @@ const char* UsageText() {
            "      --version  show the version and exit\n"
            "  --             take every later argument as a file or folder\n"
            "\n"
-           "More in the manual: man corvane\n";
+           "More in the manual: man corvane, once installed; before that, in the\n"
+           "source folder: man -l packaging/corvane.1\n";
 }
 
 const char* ProgramVersion() {

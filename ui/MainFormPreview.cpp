@@ -8,6 +8,8 @@
 #include "MediaInfoList.h"
 #include "MediaListModel.h"
 
+#include <algorithm>
+
 void TMainForm::btnPreviewClick() {
     UpdatePreview();
 }
@@ -16,7 +18,22 @@ void TMainForm::TogglePreview() {
     ui->btnPreview->toggle();
 }
 
+void TMainForm::btnRemoveFailingClick() {
+    if (!FPreview.Active())
+        return;
+    // Every row that would fail goes at once, not only those the preview
+    // marks before the file where the run would stop. The files themselves
+    // are not touched, nor is the undo of the last batch.
+    const std::vector<bool> Failing = FPreview.FailingRows(*FMediaList);
+    const auto Removed = std::count(Failing.begin(), Failing.end(), true);
+    FMediaModel->ResetRows(0);
+    FMediaList->DeleteMarked(Failing);
+    RefreshMediaList();
+    AddLogLine("Removed " + QString::number(Removed) + " files that would fail");
+}
+
 void TMainForm::UpdatePreview() {
+    ui->btnRemoveFailing->setEnabled(ui->btnPreview->isChecked());
     if (!ui->btnPreview->isChecked()) {
         if (!FPreview.Active())
             return;

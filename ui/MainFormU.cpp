@@ -85,6 +85,7 @@ void TMainForm::FormCreate() {
     ui->btnClear->setIcon(QIcon(":/icons/list-clear.svg"));
     ui->btnUndo->setIcon(QIcon(":/icons/edit-undo.svg"));
     ui->btnPreview->setIcon(QIcon(":/icons/preview.svg"));
+    ui->btnRemoveFailing->setIcon(QIcon(":/icons/remove-failing.svg"));
     FIconWillChange = QIcon(":/icons/preview-change.svg");
     FIconUnchanged = QIcon(":/icons/preview-same.svg");
     FIconWillFail = QIcon(":/icons/preview-fail.svg");
@@ -219,6 +220,7 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
     Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);
     Bind(ui->btnPreview, &QToolButton::toggled, &TMainForm::btnPreviewClick);
+    Bind(ui->btnRemoveFailing, &QToolButton::clicked, &TMainForm::btnRemoveFailingClick);
     // The preview follows the pattern: one plan per choice, not two.
     for (QRadioButton* Option : {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
                                  ui->rbRenameOption3, ui->rbRenameOption4})

@@ -62,6 +62,7 @@ public slots:
     void btnRenameClick();
     void btnUndoClick();
     void btnPreviewClick();
+    void btnRemoveFailingClick();
     void lstMediaNamesSelectionChange();
     void lstMediaNamesDblClick();
     void itmID3TagInfoClick();

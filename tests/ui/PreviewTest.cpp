@@ -199,3 +199,40 @@ TEST_F(PreviewTest, AToolTipShowsANameThatLooksLikeMarkupAsItIs) {
     EXPECT_EQ(Seen, "will change: A-<b>T.mp3");
     QToolTip::hideText();
 }
+
+// One command takes out every file that would fail, also those the
+// preview of "Autoset ID3" shows as not reached behind the first one; the
+// files themselves stay as they are.
+TEST_F(PreviewTest, RemoveFailingTakesOutEveryRowThatWouldFailAtOnce) {
+    auto* Remove = Control<QToolButton>("btnRemoveFailing");
+    EXPECT_EQ(Remove->toolTip(), "Remove the files that would fail");
+    EXPECT_EQ(Remove->accessibleName(), "Remove the files that would fail");
+    EXPECT_EQ(Remove->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(Remove->isEnabled()) << "only while the preview is on";
+
+    const std::vector<std::string> Paths = {Song("A-One.mp3"), Song("B-Two.mp3"), Song("C-Three.mp3"),
+                                            Song("Misfit.mp3"), Song("D-Four.mp3"), Song("E-Five.mp3")};
+    List(Paths);
+    const TWriteProtect ProtectB(Dir / "B-Two.mp3"), ProtectD(Dir / "D-Four.mp3");
+    Choose("rbRenameMethod1");
+    Preview()->click();
+    ASSERT_TRUE(Remove->isEnabled());
+    EXPECT_EQ(Descriptions().filter("will fail").size(), 1) << "the run stops at the first";
+    EXPECT_EQ(Descriptions().filter("not reached").size(), 4);
+
+    Press(QKeySequence("Ctrl+Shift+Delete"));
+    EXPECT_EQ(LogLines().last(), "Removed 3 files that would fail");
+    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{Dir / "A-One.mp3", Dir / "C-Three.mp3",
+                                                       Dir / "E-Five.mp3"}));
+    EXPECT_TRUE(Descriptions().filter("will fail").isEmpty());
+    EXPECT_TRUE(Descriptions().filter("not reached").isEmpty());
+    for (const std::string& Path : Paths)
+        EXPECT_EQ(ReadBytes(Path), Audio) << "no file is touched";
+    EXPECT_FALSE(Control<QToolButton>("btnUndo")->isEnabled()) << "there is nothing to undo";
+
+    // "Rename Files": the files without a tag go.
+    Choose("rbRenameMethod0");
+    Remove->click();
+    EXPECT_EQ(LogLines().last(), "Removed 3 files that would fail");
+    EXPECT_EQ(MainForm->MediaList().Count(), 0);
+}
