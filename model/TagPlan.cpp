@@ -2,11 +2,11 @@
 
 #include "BatchChunks.h"
 #include "BatchJournal.h"
-#include "FolderView.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
 #include "TagFile.h"
 #include "TagWriter.h"
+#include "WriteCheck.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -28,21 +28,7 @@ std::uint8_t FieldBit(TTagField Field) {
     return tfAlbum;
 }
 
-// The files this batch has written so far, by device and inode: a file
-// listed twice, or under two links, has a tag by its second turn.
-struct TFileId {
-    std::uint64_t Device, Inode;
-    bool operator==(const TFileId&) const = default;
-};
-struct TFileIdHash {
-    std::size_t operator()(const TFileId& Id) const noexcept {
-        return std::hash<std::uint64_t>{}(Id.Inode * 1000003u ^ Id.Device);
-    }
-};
-using TWritten = std::unordered_set<TFileId, TFileIdHash>;
-
-TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec, TDiskCheck Check,
-                 TFolderView& Folders, TWritten& Written) {
+TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     TTagStep Step;
     const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
@@ -75,62 +61,45 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec, T
                    : Entry.ReadsTag()                       ? TTagPlacing::Append
                                                             : TTagPlacing::AsTheFileEnds;
     Step.Action = TTagAction::Write;
-    if (Check == TDiskCheck::Skip)
-        return Step;
-    auto Block = [&Step](TWriteBlock Why, int Error = 0) {
-        Step.Action = TTagAction::Unwritable;
-        Step.Why = Why;
-        Step.Error = Error;
-        return Step;
-    };
-    // The listing tells for nothing what each name is now; a write must
-    // meet the regular file that was read.
-    TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
-    const TFolderView::TName* File =
-        Folder.Listed ? Folder.Find(ExtractFileName(Entry.FileName())) : nullptr;
-    if (Folder.Listed && !File)
-        return Block(TWriteBlock::Refused, ENOENT);
-    if (File && File->Type != DT_REG && File->Type != DT_LNK && File->Type != DT_UNKNOWN)
-        return Block(TWriteBlock::NotRegular);
-    if (File && File->Type == DT_REG && Folder.InodesTrusted &&
-        (!Entry.Identity().Known() || File->Inode != Entry.Identity().Inode))
-        return Block(TWriteBlock::Changed);
-    // Write rights on the file itself: a read-only or immutable file stops
-    // the run when its turn comes.
-    if (!Folders.MayWrite(Entry.FileName()))
-        return Block(TWriteBlock::Refused, errno);
-    if (File && !Written.insert({Folder.Device, File->Inode}).second)
-        Step.Placing = TTagPlacing::Overwrite;
-    // An appended tag may need a block more, which a full disk does not have.
-    if (Step.Placing == TTagPlacing::Append &&
-        !Folders.TakeRoom(Entry.FileName(), Entry.Identity().Size, ID3v1TagSize))
-        return Block(TWriteBlock::DiskFull);
     return Step;
 }
 
 } // namespace
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach) {
-    TFolderView Folders;
-    TWritten Written;
-    const TTagCodec Codec = List.Codec();
+TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
+                    const std::function<TTagStep(const TMediaInfo&)>& Make,
+                    const std::function<void()>& Step) {
+    TWriteCheck Disk;
     TTagPlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
+        const TMediaInfo& Entry = *List.GetItem(I);
+        Plan.push_back(Make(Entry));
+        TTagStep& Planned = Plan.back();
         // Past the file where the run will stop the disk is not asked; the
         // tags are still worked out, should that file be written after all.
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Codec,
-                               Stopped ? TDiskCheck::Skip : Check, Folders, Written));
         if (Stopped)
-            Plan.back().Action = TTagAction::NotReached;
-        Stopped = Stopped || (Plan.back().Action == TTagAction::Unwritable &&
-                              Reach == TPlanReach::ToTheStop);
+            Planned.Action = TTagAction::NotReached;
+        else if (Planned.Action == TTagAction::Write && Check == TDiskCheck::Ask)
+            Disk.Ask(Planned, Entry);
+        Stopped = Stopped ||
+                  (Planned.Action == TTagAction::Unwritable && Reach == TPlanReach::ToTheStop);
+        if (Step)
+            Step();
     }
     return Plan;
 }
 
-TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned) {
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach) {
+    const TTagCodec Codec = List.Codec();
+    return PlanWrites(List, Check, Reach,
+                      [&](const TMediaInfo& Entry) { return PlanOne(Entry, Pattern, Codec); });
+}
+
+TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned, bool Whole) {
+    if (Whole)
+        return Planned;
     // A file without a tag has audio in its last bytes: its new tag starts
     // empty, with no genre.
     TID3v1Tag Tag = EndsInTag ? End : TagToEdit(EmptyID3v1Tag());
@@ -142,19 +111,31 @@ TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Plan
 
 namespace {
 
-// A write entered in the journal, and the file as it was worked out from:
-// the write is made as entered only while the file is still so.
+// A write worked out from the file as it was (Before, its end End), entered
+// in the journal unless the file already holds the record.
 struct TEnteredWrite {
     std::size_t Index = 0;
+    bool Entered = false;
+    bool AlreadySo = false;
     TFileIdentity Before;
+    TID3v1Tag End = EmptyID3v1Tag();
     TID3v1Tag Tag = EmptyID3v1Tag();
 };
 
 TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
-                         const TFileIdentity& Before, const TID3v1Tag& End, const TID3v1Tag& Planned) {
+                         const TFileIdentity& Before, const TID3v1Tag& End, const TTagStep& Planned) {
     const bool EndsInTag = Before.Size >= static_cast<std::int64_t>(ID3v1TagSize) && IsID3v1Tag(End);
-    const TID3v1Tag New = StampedID3v1Tag(TagForFile(End, EndsInTag, Planned));
-    return {Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, New)), Before, New};
+    TEnteredWrite Write;
+    Write.Before = Before;
+    Write.End = End;
+    Write.Tag = StampedID3v1Tag(TagForFile(End, EndsInTag, Planned.Tag, Planned.Whole));
+    // A whole record the file holds already is left as it is.
+    Write.AlreadySo = Planned.Whole && EndsInTag && std::memcmp(&End, &Write.Tag, ID3v1TagSize) == 0;
+    if (!Write.AlreadySo) {
+        Write.Index = Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, Write.Tag));
+        Write.Entered = true;
+    }
+    return Write;
 }
 
 } // namespace
@@ -168,7 +149,6 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         return *List.GetItem(static_cast<std::int32_t>(I));
     };
     std::vector<TEnteredWrite> Entered(Count);
-    std::vector<bool> IsEntered(Count);
     // Enters the writes of entries From .. To - 1 and makes them durable:
     // each worked out from the end its file had when the list read it, or,
     // Fresh, from its end as it is now (a ".wma" is read here, for F7).
@@ -177,16 +157,15 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
             if (!Plan[I].Fits)
                 continue;
             const TMediaInfo& Entry = EntryAt(I);
-            if (IsEntered[I])
+            if (Entered[I].Entered)
                 Journal.Withdraw(Entered[I].Index);
             if (Fresh || !Entry.ReadsTag()) {
                 const TTagRead Now = ReadTagAndIdentity(Entry.FileName());
-                Entered[I] = EnterWrite(Journal, Entry.FileName(), Now.Identity, Now.End, Plan[I].Tag);
+                Entered[I] = EnterWrite(Journal, Entry.FileName(), Now.Identity, Now.End, Plan[I]);
             } else {
                 Entered[I] =
-                    EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(), Plan[I].Tag);
+                    EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(), Plan[I]);
             }
-            IsEntered[I] = true;
         }
         Journal.MakeDurable();
     };
@@ -194,6 +173,10 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         Run.StoppedAt = Path;
         Run.Error = std::move(Error);
         return Run;
+    };
+    auto Settle = [&Journal](const TEnteredWrite& Write, bool Made) {
+        if (Write.Entered)
+            Journal.Settle(Write.Index, Made);
     };
     TBatchChunks Chunks(4096);
     for (std::size_t First = 0; First < Count;) {
@@ -207,10 +190,11 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
             const TMediaInfo& Entry = EntryAt(I);
             if (!Plan[I].Fits) {
                 ++Run.Failed;
+                Run.NoSource += Plan[I].Action == TTagAction::NoSource;
             } else {
                 TTagWriter Writer;
                 if (!Writer.OpenFile(Entry.FileName(), Entry.Identity(), TIdentityCheck::SameFile)) {
-                    Journal.Settle(Entered[I].Index, false);
+                    Settle(Entered[I], false);
                     return Stop(Entry.FileName(), Writer.Error());
                 }
                 if (!Writer.Identity().Unchanged(Entered[I].Before)) {
@@ -219,21 +203,23 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                     try {
                         Prepare(I, End, true);
                     } catch (const std::exception& Failure) {
-                        Journal.Settle(Entered[I].Index, false);
+                        Settle(Entered[I], false);
                         return Stop(Entry.FileName(), Failure.what());
                     }
                     if (!Writer.Identity().Unchanged(Entered[I].Before)) {
-                        Journal.Settle(Entered[I].Index, false);
+                        Settle(Entered[I], false);
                         return Stop(Entry.FileName(),
                                     WriteErrorText("\"" + Entry.FileName() + "\" changed while it was written"));
                     }
                 }
-                Writer.KnowEnd(IsEntered[I] ? Journal.Entry(Entered[I].Index).OldEnd : Entry.End());
-                const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
-                if (Outcome != TTagWriter::TOutcome::Unknown)
-                    Journal.Settle(Entered[I].Index, Outcome == TTagWriter::TOutcome::Written);
-                if (Outcome != TTagWriter::TOutcome::Written)
-                    return Stop(Entry.FileName(), Writer.Error());
+                if (!Entered[I].AlreadySo) {
+                    Writer.KnowEnd(Entered[I].End);
+                    const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
+                    if (Outcome != TTagWriter::TOutcome::Unknown)
+                        Settle(Entered[I], Outcome == TTagWriter::TOutcome::Written);
+                    if (Outcome != TTagWriter::TOutcome::Written)
+                        return Stop(Entry.FileName(), Writer.Error());
+                }
                 ++Run.Processed;
             }
             ++Run.Tried;

@@ -18,7 +18,9 @@ class TBatchJournal;
 enum class TTagAction : std::uint8_t {
     Write,      // Tag is written
     Misfit,     // the name does not split into the pattern's pieces
-    Unstorable, // the chosen code page cannot hold characters of the name
+    Unstorable, // the chosen code page cannot hold characters of the text
+    NoSource,   // the file has no ID3v2 tag to copy from
+    Unchanged,  // the file's tag holds exactly the record already
     Unwritable, // the file cannot be written (Why says why): the run stops here
     NotReached, // after the file where the run stops: left alone
 };
@@ -49,6 +51,8 @@ struct TTagStep {
     std::uint8_t PieceCount = 0;  // of a misfit name
     TWriteBlock Why = TWriteBlock::None; // of an unwritable file
     std::string Unstorable;              // the characters the code page cannot hold
+    bool Whole = false; // Tag is the whole record to write, not title,
+                        // artist and album to put in the file's own
     int Error = 0;                       // Refused: errno of the access check
     TID3v1Tag Tag = EmptyID3v1Tag();
 };
@@ -66,9 +70,18 @@ enum class TPlanReach : std::uint8_t { ToTheStop, EveryFile };
 TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask,
                   TPlanReach Reach = TPlanReach::ToTheStop);
 
+// The plan of a batch of tag writes: Make works out each entry's step
+// without the disk; the disk is then asked about each write (when Check
+// says so), and the entries past the first file that cannot be written are
+// not reached (unless Reach is EveryFile). Step is called after each entry.
+TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
+                    const std::function<TTagStep(const TMediaInfo&)>& Make,
+                    const std::function<void()>& Step = {});
+
 struct TTagRun {
-    int Processed = 0;
+    int Processed = 0; // written, or already so
     int Failed = 0;
+    int NoSource = 0;  // of those failed: without an ID3v2 tag
     int Tried = 0;         // entries done before the run ended
     bool Stopped = false;  // Step asked to stop
     std::string StoppedAt; // the file whose write failed, when one did
@@ -88,5 +101,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                      const std::function<bool()>& Step);
 
 // The record a write gives a file that ends in End (a tag when EndsInTag)
-// when the plan sets title, artist and album as in Planned.
-TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned);
+// when the plan sets title, artist and album as in Planned, or, Whole, the
+// whole record Planned.
+TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned,
+                     bool Whole = false);

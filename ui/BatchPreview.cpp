@@ -1,10 +1,12 @@
 #include "BatchPreview.h"
 
+#include "BusyCommand.h"
 #include "DisplayText.h"
 #include "FileAccess.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
+#include "TagsFromV2Plan.h"
 
 #include <map>
 
@@ -123,8 +125,11 @@ void TBatchPreview::Plan(const TMediaInfoList& List, int Method, int Pattern) {
     FCodePage = List.Codec().Page();
     if (Method == 0)
         FRenames = PlanRenames(List, Pattern);
-    else
+    else if (Method == 1)
         FTags = PlanTags(List, Pattern);
+    else
+        FTags = PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::ToTheStop,
+                               [] { TBusyCommand::Breathe(); });
 }
 
 void TBatchPreview::Clear() {
@@ -157,9 +162,11 @@ TVerdict TBatchPreview::VerdictOf(int Row) const {
     case TTagAction::Write:
         return TVerdict::Change;
     case TTagAction::NotReached:
+    case TTagAction::Unchanged:
         return TVerdict::Unchanged;
     case TTagAction::Misfit:
     case TTagAction::Unstorable:
+    case TTagAction::NoSource:
     case TTagAction::Unwritable:
         break;
     }
@@ -193,6 +200,10 @@ QString TBatchPreview::DetailOf(int Row) const {
     case TTagAction::Unstorable:
         return "\"" + QString::fromStdString(Step.Unstorable) + "\" cannot be written in " +
                InfoOf(FCodePage).Name;
+    case TTagAction::NoSource:
+        return "no ID3v2 tag";
+    case TTagAction::Unchanged:
+        return "already so";
     case TTagAction::Unwritable:
         return UnwritableText(Step) + ": the run stops here";
     case TTagAction::NotReached:
@@ -243,9 +254,12 @@ QStringList TBatchPreview::Summary() const {
             Lines << Count(N, RenameReasonLine(Reason));
         return Lines;
     }
-    int Tagged = 0, Misfits = 0, Unstorable = 0, Shortened = 0, Stops = 0, NotReached = 0;
+    int Tagged = 0, Misfits = 0, Unstorable = 0, Shortened = 0, Stops = 0, NotReached = 0,
+        Already = 0, NoSource = 0;
     for (const TTagStep& Step : FTags) {
         Tagged += Step.Action == TTagAction::Write;
+        Already += Step.Action == TTagAction::Unchanged;
+        NoSource += Step.Action == TTagAction::NoSource;
         Misfits += Step.Action == TTagAction::Misfit;
         Unstorable += Step.Action == TTagAction::Unstorable;
         Stops += Step.Action == TTagAction::Unwritable;
@@ -253,12 +267,17 @@ QStringList TBatchPreview::Summary() const {
         Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
     }
     Lines << Count(Tagged, "files will be tagged");
+    if (Already > 0)
+        Lines << Count(Already, "files already have these tags");
+    if (NoSource > 0)
+        Lines << Count(NoSource, "files have no ID3v2 tag");
     if (Misfits + Unstorable > 0)
         Lines << Count(Misfits + Unstorable, "files cannot be tagged");
     if (Misfits > 0)
         Lines << Count(Misfits, "names do not fit the pattern");
     if (Unstorable > 0)
-        Lines << Count(Unstorable, "names hold characters that cannot be written in ") +
+        Lines << Count(Unstorable, FMethod == 1 ? "names hold characters that cannot be written in "
+                                                : "tags hold characters that cannot be written in ") +
                      InfoOf(FCodePage).Name;
     if (Shortened > 0)
         Lines << Count(Shortened, "files get a field shortened to fit");
@@ -278,7 +297,11 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
             Failing.push_back(Step.Action == TRenameAction::Fail);
         return Failing;
     }
-    for (const TTagStep& Step : PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile))
-        Failing.push_back(Step.Action != TTagAction::Write);
+    const TTagPlan Every =
+        FMethod == 1 ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
+                     : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile,
+                                      [] { TBusyCommand::Breathe(); });
+    for (const TTagStep& Step : Every)
+        Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;
 }

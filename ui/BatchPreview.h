@@ -17,7 +17,7 @@ enum class TVerdict { Change, Unchanged, Fail };
 
 class TBatchPreview {
 public:
-    // Method 0: "Rename Files"; 1: "Autoset ID3".
+    // Method 0: "Rename Files"; 1: "Autoset ID3"; 2: "ID3Tag from ID3v2".
     void Plan(const TMediaInfoList& List, int Method, int Pattern);
     void Clear();
     bool Active() const { return FActive; }

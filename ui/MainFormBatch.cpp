@@ -12,6 +12,7 @@
 #include "RenamePlan.h"
 #include "StopRequests.h"
 #include "TagPlan.h"
+#include "TagsFromV2Plan.h"
 
 #include <algorithm>
 
@@ -35,6 +36,9 @@ void TMainForm::btnRenameClick() {
         break;
     case 1:
         SetTagsFromFileNames();
+        break;
+    case 2:
+        CopyTagsFromID3v2();
         break;
     default:
         break;
@@ -147,5 +151,34 @@ void TMainForm::SetTagsFromFileNames() {
     AddLogLine("ID3 tag set to " + QString::number(Run.Processed) + " files");
     if (Run.Failed > 0)
         AddLogLine(QString::number(Run.Failed) + " files could not be processed");
+    EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
+}
+
+void TMainForm::CopyTagsFromID3v2() {
+    BeginBatch(TBatchKind::TagsFromV2, "Copy Tags");
+    const TAtScopeEnd ShowUndo{[this] {
+        FJournal.Finish();
+        ShowUndoState();
+    }};
+    StartProgress(FMediaList->Count());
+    TTagRun Run;
+    {
+        const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
+        // Each ID3v2 tag is read before the first write; a tag may hold a
+        // large picture, so the window breathes meanwhile.
+        const TTagPlan Plan = PlanTagsFromV2(*FMediaList, TDiskCheck::Skip,
+                                             TPlanReach::ToTheStop, [] { TBusyCommand::Breathe(); });
+        if (!FStopAsked)
+            Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+        else
+            Run.Stopped = true;
+    }
+    ui->pbRenameProgress->setValue(0);
+    RefreshMediaList();
+    AddLogLine("ID3v1 written from ID3v2 for " + QString::number(Run.Processed) + " files");
+    if (Run.NoSource > 0)
+        AddLogLine(QString::number(Run.NoSource) + " files have no ID3v2 tag");
+    if (Run.Failed > Run.NoSource)
+        AddLogLine(QString::number(Run.Failed - Run.NoSource) + " files could not be processed");
     EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
 }

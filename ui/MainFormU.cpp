@@ -218,7 +218,12 @@ void TMainForm::ConnectHandlers() {
             });
     Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
-    Bind(ui->rbRenameMethod0, &QRadioButton::toggled, &TMainForm::rgRenameMethodClick);
+    // One change of method, one call: the radio that becomes checked tells.
+    for (QRadioButton* Method : {ui->rbRenameMethod0, ui->rbRenameMethod1, ui->rbRenameMethod2})
+        connect(Method, &QRadioButton::toggled, this, [this, Changed = Guarded(&TMainForm::rgRenameMethodClick)](bool Checked) {
+            if (Checked)
+                Changed();
+        });
     Bind(ui->btnPreview, &QToolButton::toggled, &TMainForm::btnPreviewClick);
     Bind(ui->btnRemoveFailing, &QToolButton::clicked, &TMainForm::btnRemoveFailingClick);
     // The preview follows the pattern: one plan per choice, not two.
@@ -245,7 +250,9 @@ int TMainForm::RenameOptionIndex() const {
 int TMainForm::RenameMethodIndex() const {
     if (ui->rbRenameMethod0->isChecked())
         return 0;
-    return ui->rbRenameMethod1->isChecked() ? 1 : -1;
+    if (ui->rbRenameMethod1->isChecked())
+        return 1;
+    return ui->rbRenameMethod2->isChecked() ? 2 : -1;
 }
 
 void TMainForm::btnAboutClick() {
@@ -268,9 +275,14 @@ void TMainForm::rgRenameMethodClick() {
     case 1:
         ui->btnRename->setText("Autoset ID3");
         break;
+    case 2:
+        ui->btnRename->setText("Copy Tags");
+        break;
     default:
         break;
     }
+    // The whole tag comes from the ID3v2 tag: no name pattern is used.
+    ui->grpRenameOptions->setEnabled(RenameMethodIndex() != 2);
     UpdatePreview();
 }
 

@@ -98,6 +98,7 @@ private:
                    const QStringList& LogBefore);
     void RenameFilesFromTags();
     void SetTagsFromFileNames();
+    void CopyTagsFromID3v2();
     // The frame of every batch: its journal begun (or the batch refused,
     // with why), a stop asked for by the user noted, and its last lines.
     void BeginBatch(TBatchKind Kind, const char* Name);

@@ -45,10 +45,16 @@ TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
         EXPECT_EQ(Options[I]->text(), Patterns[I]);
     EXPECT_TRUE(Options[0]->isChecked());
     const auto Methods = Control<QGroupBox>("rgRenameMethod")->findChildren<QRadioButton*>();
-    ASSERT_EQ(Methods.size(), 2);
+    ASSERT_EQ(Methods.size(), 3);
     EXPECT_EQ(Methods[0]->text(), "Filename from ID3Tag");
     EXPECT_EQ(Methods[1]->text(), "ID3Tag from Filename");
+    EXPECT_EQ(Methods[2]->text(), "ID3Tag from ID3v2");
     EXPECT_TRUE(Methods[0]->isChecked());
+    // Three side by side in the group's place, each caption whole.
+    for (QRadioButton* Method : Methods) {
+        EXPECT_EQ(Method->geometry().top(), Methods[0]->geometry().top());
+        EXPECT_GE(Method->width(), Method->sizeHint().width()) << Method->text().toStdString();
+    }
 
     EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Rename Files");
     EXPECT_EQ(Control<QPushButton>("btnCancel")->text(), "Cancel");
@@ -84,7 +90,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheDescription) {
     QStringList Order;
     QWidget* W = Control<QWidget>("btnRename");
     W->setFocus();
-    for (int I = 0; I < 6; ++I) {
+    for (int I = 0; I < 8; ++I) {
         Order << W->objectName();
         W = W->nextInFocusChain();
         while (W->focusPolicy() == Qt::NoFocus || !W->isVisibleTo(MainForm) ||
@@ -93,7 +99,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheDescription) {
             W = W->nextInFocusChain();
     }
     EXPECT_EQ(Order, (QStringList{"btnRename", "btnCancel", "btnAbout", "rbRenameOption0",
-                                  "lstMediaNames", "lstLog"}));
+                                  "lstMediaNames", "lstLog", "rbRenameMethod0", "btnRename"}));
 }
 
 TEST_F(MainWindowTest, TheMethodChoiceSetsTheRenameButtonsCaption) {
@@ -101,8 +107,13 @@ TEST_F(MainWindowTest, TheMethodChoiceSetsTheRenameButtonsCaption) {
     EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Autoset ID3");
     EXPECT_TRUE(Control<QRadioButton>("rbRenameOption0")->isChecked());
     EXPECT_TRUE(Control<QGroupBox>("grpRenameOptions")->isEnabled());
+    Control<QRadioButton>("rbRenameMethod2")->click();
+    EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Copy Tags");
+    EXPECT_FALSE(Control<QGroupBox>("grpRenameOptions")->isEnabled()) << "no pattern is used";
+    EXPECT_TRUE(Control<QRadioButton>("rbRenameOption0")->isChecked()) << "nothing else changes";
     Control<QRadioButton>("rbRenameMethod0")->click();
     EXPECT_EQ(Control<QPushButton>("btnRename")->text(), "Rename Files");
+    EXPECT_TRUE(Control<QGroupBox>("grpRenameOptions")->isEnabled());
 }
 
 TEST_F(MainWindowTest, AboutShowsTheSixLinesUnderTheApplicationsTitle) {

@@ -1,0 +1,67 @@
+#include "TagsFromV2Plan.h"
+
+#include "TagFile.h"
+
+#include <cstring>
+
+namespace {
+
+TTagStep PlanOne(const TMediaInfo& Entry, const TTagCodec& Codec) {
+    TTagStep Step;
+    Step.Whole = true;
+    TID3v2Text Text;
+    if (ReadID3v2(Entry.FileName(), Text) != TID3v2Read::Found) {
+        Step.Action = TTagAction::NoSource;
+        return Step;
+    }
+    if (RecordFromID3v2(Text, Codec, Step.Tag, &Step.Unstorable) != TFill::Filled) {
+        Step.Action = TTagAction::Unstorable;
+        return Step;
+    }
+    Step.Fits = true;
+    Step.Placing = IsID3v1Tag(Entry.Tag()) ? TTagPlacing::Overwrite
+                   : Entry.ReadsTag()      ? TTagPlacing::Append
+                                           : TTagPlacing::AsTheFileEnds;
+    const bool AlreadySo = Entry.ReadsTag() && IsID3v1Tag(Entry.End()) &&
+                           std::memcmp(&Entry.End(), &Step.Tag, ID3v1TagSize) == 0;
+    Step.Action = AlreadySo ? TTagAction::Unchanged : TTagAction::Write;
+    return Step;
+}
+
+} // namespace
+
+TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
+                      std::string* Unstorable) {
+    TID3v1Tag Made = StampedID3v1Tag(EmptyID3v1Tag());
+    std::string Refused;
+    auto Store = [&](const std::string& Field, char* Into, std::size_t Width) {
+        const TEncoded Stored = Codec.Fit(Field, Width);
+        Refused += Stored.Unstorable;
+        std::memcpy(Into, Stored.Bytes.data(), std::min(Stored.Bytes.size(), Width));
+    };
+    Store(Text.Title, Made.Title, sizeof Made.Title);
+    Store(Text.Artist, Made.Artist, sizeof Made.Artist);
+    Store(Text.Album, Made.Album, sizeof Made.Album);
+    std::memcpy(Made.Year, Text.Year.data(), std::min(Text.Year.size(), sizeof Made.Year));
+    // ID3v1.1: a track takes the comment's last byte, after a zero byte.
+    Store(Text.Comment, Made.Comment, Text.Track > 0 ? 28 : sizeof Made.Comment);
+    if (Text.Track > 0) {
+        Made.Comment[28] = '\0';
+        Made.Comment[29] = static_cast<char>(Text.Track);
+    }
+    Made.Genre = static_cast<unsigned char>(Text.Genre);
+    if (!Refused.empty()) {
+        if (Unstorable)
+            *Unstorable = Refused;
+        return TFill::Unstorable;
+    }
+    Record = Made;
+    return TFill::Filled;
+}
+
+TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
+                        const std::function<void()>& Step) {
+    const TTagCodec Codec = List.Codec();
+    return PlanWrites(
+        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, Step);
+}

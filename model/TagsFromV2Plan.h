@@ -1,0 +1,28 @@
+#pragma once
+
+// "ID3Tag from ID3v2" worked out before it runs: for every entry, the whole
+// ID3v1 record its ID3v2 tag gives, and whether the file already holds it,
+// cannot hold its text, has no ID3v2 tag, or cannot be written. The run is
+// ApplyTagPlan's, with Autoset's choice of writing over or appending, its
+// check of identity, its undo record and its journal.
+
+#include "ID3v2Reader.h"
+#include "NamePatterns.h"
+#include "TagPlan.h"
+
+#include <functional>
+#include <string>
+
+// The record Text gives: title, artist and album as Codec stores text, cut
+// after the last whole character that fits; the year; the comment, and the
+// track as ID3v1.1 keeps it (comment byte 28 zero, byte 29 the track) when
+// there is one; the genre; the header "TAG". Unstorable (when given) gets
+// the characters a chosen code page cannot hold.
+TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
+                      std::string* Unstorable = nullptr);
+
+// Reads each file's ID3v2 tag (Step is called after each, to let a window
+// breathe: a tag may hold a picture of hundreds of kilobytes).
+TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check = TDiskCheck::Ask,
+                        TPlanReach Reach = TPlanReach::ToTheStop,
+                        const std::function<void()>& Step = {});

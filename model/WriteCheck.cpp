@@ -1,0 +1,35 @@
+#include "WriteCheck.h"
+
+#include "PathRules.h"
+
+#include <cerrno>
+
+void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
+    auto Block = [&Step](TWriteBlock Why, int Error = 0) {
+        Step.Action = TTagAction::Unwritable;
+        Step.Why = Why;
+        Step.Error = Error;
+    };
+    // The listing tells for nothing what each name is now; a write must
+    // meet the regular file that was read.
+    TFolderView::TFolder& Folder = FFolders.FolderOf(Entry.FileName());
+    const TFolderView::TName* File =
+        Folder.Listed ? Folder.Find(ExtractFileName(Entry.FileName())) : nullptr;
+    if (Folder.Listed && !File)
+        return Block(TWriteBlock::Refused, ENOENT);
+    if (File && File->Type != DT_REG && File->Type != DT_LNK && File->Type != DT_UNKNOWN)
+        return Block(TWriteBlock::NotRegular);
+    if (File && File->Type == DT_REG && Folder.InodesTrusted &&
+        (!Entry.Identity().Known() || File->Inode != Entry.Identity().Inode))
+        return Block(TWriteBlock::Changed);
+    // Write rights on the file itself: a read-only or immutable file stops
+    // the run when its turn comes.
+    if (!FFolders.MayWrite(Entry.FileName()))
+        return Block(TWriteBlock::Refused, errno);
+    if (File && !FWritten.insert({Folder.Device, File->Inode}).second)
+        Step.Placing = TTagPlacing::Overwrite;
+    // An appended tag may need a block more, which a full disk does not have.
+    if (Step.Placing == TTagPlacing::Append &&
+        !FFolders.TakeRoom(Entry.FileName(), Entry.Identity().Size, ID3v1TagSize))
+        Block(TWriteBlock::DiskFull);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the writes of a batch will meet on disk, asked file by file as its
+// plan goes: each folder read once (FolderView), one access check per
+// file, and the free space of each file system, as far as the batch has
+// used it.
+
+#include "FolderView.h"
+#include "MediaInfo.h"
+#include "TagPlan.h"
+
+#include <unordered_set>
+
+class TWriteCheck {
+public:
+    // Marks Step, a write, unwritable with the reason when its file's write
+    // would fail: a name that is gone, no longer a regular file or another
+    // file now, a file that may not be written, or a disk without the block
+    // an appended tag needs. A file this batch has written already (listed
+    // twice, or under two links) is written over by its second turn.
+    void Ask(TTagStep& Step, const TMediaInfo& Entry);
+
+private:
+    struct TFileId {
+        std::uint64_t Device, Inode;
+        bool operator==(const TFileId&) const = default;
+    };
+    struct TFileIdHash {
+        std::size_t operator()(const TFileId& Id) const noexcept {
+            return std::hash<std::uint64_t>{}(Id.Inode * 1000003u ^ Id.Device);
+        }
+    };
+
+    TFolderView FFolders;
+    std::unordered_set<TFileId, TFileIdHash> FWritten;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// The ID3v2 tag at the start of a file, read only, as far as an ID3v1 tag
+// can hold what it says. Its bytes are read through the door (regular files
+// only, the fault seam included) and parsed by TagLib from memory: TagLib
+// never opens a file itself here, and its types stay in this one file.
+
+#include <cstdint>
+#include <string>
+
+struct TID3v2Text {
+    std::string Title, Artist, Album; // UTF-8, from TIT2, TPE1, TALB
+    std::string Year;                 // the first four digits of TDRC (TYER)
+    std::string Comment;              // the first COMM frame's text
+    int Track = 0;                    // from TRCK, before any "/": 1 to 255, else 0
+    int Genre = 255;                  // from TCON: 0 to 191, else 255
+};
+
+enum class TID3v2Read : std::uint8_t {
+    Found,
+    NoTag,      // the file holds no ID3v2 tag
+    Unreadable, // the file could not be read (errno says why)
+};
+
+TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text);
+
+// The genre number of Name in the ID3v1 list of 192 genres, letter case
+// aside; "(17)" and "17" name number 17. 255 for anything else.
+int ID3v1GenreOf(const std::string& Name);
