@@ -9,12 +9,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QListView>
 #include <QToolButton>
 
 #include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 
 namespace {
@@ -300,4 +302,41 @@ TEST_F(BatchTest, EndingTheProgramFromTheErrorReportLeavesTheEventLoop) {
               }),
               1);
     EXPECT_EQ(Seen.Buttons, (QStringList{"Continue", "End Program"}));
+}
+
+// "ID3Tag from ID3v2" through the window: the preview tells each file's
+// fate, the run writes what it said and sums it up, and Undo takes it back.
+TEST_F(BatchTest, CopyTagsWritesID3v1TagsFromID3v2TagsAsThePreviewSaid) {
+    const std::string Make = "/usr/bin/python3 '" + std::string(CORVANE_FIXTURE_DIR) +
+                             "/make-id3v2.py' '" + Dir.Path() + "'";
+    ASSERT_EQ(std::system(Make.c_str()), 0) << "the fixtures need python3-mutagen";
+    const Strings Paths = {Dir / "v22.mp3", Dir / "equal.mp3", Dir / "no-tag.mp3", Dir / "picture.mp3"};
+    Strings Before;
+    for (const std::string& Path : Paths)
+        Before.push_back(ReadBytes(Path));
+    List(Paths);
+    Control<QRadioButton>("rbRenameMethod2")->click();
+    Control<QToolButton>("btnPreview")->setChecked(true);
+    auto* View = Control<QListView>("lstMediaNames");
+    QStringList Said;
+    for (int I = 0; I < View->model()->rowCount(); ++I)
+        Said << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
+    EXPECT_EQ(Said, (QStringList{"will change: Old Artist / Old Title / Old Album, tag added",
+                                 "unchanged: already so", "will fail: no ID3v2 tag",
+                                 "will change: no artist / With Picture / no album, tag added"}));
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "2 files will be tagged",
+                                       "1 files already have these tags", "1 files have no ID3v2 tag"}));
+
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+              (QStringList{"ID3v1 written from ID3v2 for 3 files", "1 files have no ID3v2 tag"}));
+    EXPECT_EQ(TagLibRead(Dir / "v22.mp3").Title, "Old Title");
+    EXPECT_EQ(ReadBytes(Dir / "equal.mp3"), Before[1]);
+    EXPECT_EQ(ReadBytes(Dir / "no-tag.mp3"), Before[2]);
+    EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msComplete);
+
+    Control<QToolButton>("btnUndo")->click();
+    EXPECT_EQ(LogLines().last(), "2 changes undone");
+    for (std::size_t I = 0; I < Paths.size(); ++I)
+        EXPECT_EQ(ReadBytes(Paths[I]), Before[I]) << Paths[I];
 }
