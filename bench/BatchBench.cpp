@@ -40,10 +40,7 @@ std::vector<std::string> MakeSongs(const std::string& Root, int Count, const cha
         const std::string Path = Root + "/" + Prefix + Artist + "-" + Title + ".mp3";
         const std::string Bytes = Audio + "TAG" + Field(Title, 30) + Field(Artist, 30) +
                                   Field("Album", 30) + Field("2001", 4) + Field("", 30) + "\x0c";
-        const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (Fd < 0 || ::write(Fd, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size()))
-            std::abort();
-        ::close(Fd);
+        WriteWholeFile(Path, Bytes);
         Files.push_back(Path);
     }
     return Files;
@@ -179,7 +176,7 @@ int main(int Argc, char** Argv) {
 
     std::printf("files: %d, listed after the runs: %d\n", Count, MainForm->MediaList().Count());
     std::printf("Rename Files: %.3f s, bare renames + the same 128-byte reads: %.3f s, ratio %.3f "
-                "(median of 7 rounds, limit 1.3)\n",
+                "(median of 7 rounds, limit 1.35)\n",
                 RenameOurs, RenameBare, RenameRatio);
     std::printf("Autoset ID3: %.3f s, bare 128-byte writes + the rebuild's reads: %.3f s, ratio "
                 "%.3f (limit 1.35)\n",

@@ -143,3 +143,10 @@ std::string BenchRoot(const char* Name) {
 int ArgCount(int Argc, char** Argv, int Default) {
     return Argc > 1 ? std::atoi(Argv[1]) : Default;
 }
+
+void WriteWholeFile(const std::string& Path, const std::string& Bytes) {
+    const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (Fd < 0 || ::write(Fd, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size()))
+        std::abort();
+    ::close(Fd);
+}

@@ -31,6 +31,10 @@ double MedianRatio(const std::function<void()>& Subject, const std::function<voi
                    int Rounds, double* SubjectSeconds = nullptr, double* BaselineSeconds = nullptr,
                    const std::function<void()>& Ready = {});
 
+// Writes Bytes as the whole of the file Path; ends the benchmark when it
+// cannot.
+void WriteWholeFile(const std::string& Path, const std::string& Bytes);
+
 // The bare work of one tag read: open, size query, 128-byte read, close.
 void BareRead(const std::string& Path);
 

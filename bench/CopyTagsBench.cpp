@@ -56,10 +56,7 @@ std::vector<std::string> MakeSongs(const std::string& Root, int Count) {
                                    Frame("APIC", Picture);
         const std::string Bytes = "ID3" + std::string("\3\0\0", 3) + SyncSafe(Frames.size()) + Frames + Audio;
         const std::string Path = Root + "/cd" + std::to_string(I % 10) + "/song" + N + ".mp3";
-        const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (Fd < 0 || ::write(Fd, Bytes.data(), Bytes.size()) != static_cast<ssize_t>(Bytes.size()))
-            std::abort();
-        ::close(Fd);
+        WriteWholeFile(Path, Bytes);
         Files.push_back(Path);
     }
     return Files;

@@ -145,18 +145,7 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
             FFile.WriteAllAt(&FEnd, ID3v1TagSize, At);
         const TEndState State = ReadEndState(FFile, Size, Append, FEnd, New);
         FFile.Close();
-        switch (State) {
-        case TEndState::New:
-            return TOutcome::Written;
-        case TEndState::Old:
-            return Fail(SystemFailureText(FPath, Cause));
-        case TEndState::Torn:
-        case TEndState::Other:
-        case TEndState::Unreadable:
-            break;
-        }
-        return Fail(SystemFailureText(FPath, Cause) + "; its old end could not be put back",
-                    TOutcome::Unknown);
+        return AsTheDiskHolds(State, Cause, "; its old end could not be put back");
     }
     if (FFile.Close())
         return TOutcome::Written;
@@ -168,7 +157,12 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
     if (!Check.OpenForReading(FPath) || !Check.Identity().SameFile(Was))
         return Fail(SystemFailureText(FPath, Cause) + "; what the file holds could not be read",
                     TOutcome::Unknown);
-    switch (ReadEndState(Check, Size, Append, FEnd, New)) {
+    return AsTheDiskHolds(ReadEndState(Check, Size, Append, FEnd, New), Cause,
+                          "; what its end holds is not sure");
+}
+
+TTagWriter::TOutcome TTagWriter::AsTheDiskHolds(TEndState State, int Cause, const char* Unsure) {
+    switch (State) {
     case TEndState::New:
         return TOutcome::Written;
     case TEndState::Old:
@@ -178,6 +172,5 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
     case TEndState::Unreadable:
         break;
     }
-    return Fail(SystemFailureText(FPath, Cause) + "; what its end holds is not sure",
-                TOutcome::Unknown);
+    return Fail(SystemFailureText(FPath, Cause) + Unsure, TOutcome::Unknown);
 }

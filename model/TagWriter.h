@@ -75,6 +75,9 @@ public:
 
 private:
     TOutcome Fail(const std::string& Cause, TOutcome Outcome = TOutcome::NotWritten);
+    // The outcome of a write whose call failed with Cause, as State says
+    // the disk holds it; Unsure is told when it is neither old nor new.
+    TOutcome AsTheDiskHolds(TEndState State, int Cause, const char* Unsure);
 
     std::string FPath;
     TFileHandle FFile;

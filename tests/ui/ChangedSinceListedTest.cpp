@@ -26,10 +26,6 @@ protected:
         WriteBytes(Dir / Name, Audio + Tag);
         return Dir / Name;
     }
-    void List(const std::vector<std::string>& Paths) {
-        AnswerFileDialog(Paths);
-        Control<QToolButton>("btnAddFiles")->click();
-    }
     static void Run(const char* Method) {
         Control<QRadioButton>(Method)->click();
         Control<QRadioButton>("rbRenameOption0")->click();
@@ -92,7 +88,7 @@ TEST_F(ChangedSinceListedTest, RenameFilesRenamesOnlyTheFileThatWasListedAsItWas
         const std::string A = Song("a.mp3", TagBytes("T1", "A1", ""));
         const std::string B = Song("b.mp3", TagBytes("T2", "A2", ""));
         const std::string Other = Song("other.txt", TagBytes("T3", "A3", "") + "other");
-        List({A, B});
+        ListFiles({A, B});
         Case.Change(A, Other);
         struct stat Before;
         ASSERT_EQ(::lstat(A.c_str(), &Before), 0);
@@ -130,7 +126,7 @@ TEST_F(ChangedSinceListedTest, RenameFilesRenamesOnlyTheFileThatWasListedAsItWas
 // the list was read are kept.
 TEST_F(ChangedSinceListedTest, AutosetKeepsTheYearCommentAndGenreSetSinceTheListWasRead) {
     const std::string A = Song("Band-Song.mp3", TagBytes("Old", "Older", "Disc", "1999", "c", 5));
-    List({A});
+    ListFiles({A});
     WriteBytes(A, Audio + TagBytes("Old", "Older", "Disc", "2024", "set elsewhere", 17));
     Run("rbRenameMethod1");
     EXPECT_EQ(ReadBytes(A), Audio + TagBytes("Song", "Band", "", "2024", "set elsewhere", 17));
@@ -141,7 +137,7 @@ TEST_F(ChangedSinceListedTest, AutosetStopsAtAFileReplacedSinceTheListWasRead) {
     const std::string A = Song("Band-Song.mp3", TagBytes("Old", "Older", "Disc"));
     const std::string B = Song("Group-Tune.mp3", TagBytes("Old", "Older", "Disc"));
     const std::string Other = Song("other.txt", "unrelated");
-    List({A, B});
+    ListFiles({A, B});
     ASSERT_EQ(::rename(Other.c_str(), B.c_str()), 0);
     EXPECT_EQ(PreviewOf(1, "rbRenameMethod1"),
               "will fail: changed since it was listed: the run stops here");

@@ -42,10 +42,6 @@ protected:
         QSettings("corvane", "corvane").clear();
         MainWindowTest::SetUp();
     }
-    void List(const std::vector<std::string>& Paths) {
-        AnswerFileDialog(Paths);
-        Control<QToolButton>("btnAddFiles")->click();
-    }
     static QMenu* Menu() { return Control<QToolButton>("btnCodePage")->menu(); }
     static QAction* Entry(const QString& Start) {
         for (QAction* Action : Menu()->actions())
@@ -53,13 +49,6 @@ protected:
                 return Action;
         ADD_FAILURE() << "no entry " << Start.toStdString();
         return nullptr;
-    }
-    static QStringList Descriptions() {
-        QStringList Texts;
-        auto* View = Control<QListView>("lstMediaNames");
-        for (int I = 0; I < View->model()->rowCount(); ++I)
-            Texts << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
-        return Texts;
     }
     static void Run(const char* Method, const char* Pattern) {
         Control<QRadioButton>(Method)->click();
@@ -95,14 +84,14 @@ TEST_F(CodePageTest, TagsWrittenInACodePageAreFoundOutShownRenamedAndWrittenBack
         const std::string A = Dir / "a.mp3", B = Dir / "b.mp3";
         WriteBytes(A, Audio + TagBytes(Title, Artist, "Album"));
         WriteBytes(B, Audio + TagBytes(Title + "2", Artist, "Album"));
-        List({A, B});
+        ListFiles({A, B});
         EXPECT_TRUE(Entry("Automatic")->isChecked());
         EXPECT_EQ(Entry("Automatic")->text(),
                   QString("Automatic (detected: ") + QString(Case.Name).replace(" (", ", "));
 
         Control<QToolButton>("btnPreview")->setChecked(true);
         const QString NewName = QString::fromStdString(Case.Artist + "-" + Case.Title + ".mp3");
-        EXPECT_EQ(Descriptions().first(), "will change: " + NewName);
+        EXPECT_EQ(RowDescriptions().first(), "will change: " + NewName);
         Run("rbRenameMethod0", "rbRenameOption0");
         const std::string Renamed = Dir / (Case.Artist + "-" + Case.Title + ".mp3");
         ASSERT_TRUE(FileExists(Renamed));
@@ -133,7 +122,7 @@ TEST_F(CodePageTest, AutosetStoresNamesInTheCodePageOfTheList) {
     WriteBytes(Tagged, Audio + TagBytes(InCodePage("Звезда по имени Солнце", "CP1251"), "", ""));
     const std::string Named = Dir / "Кино-Звезда.mp3";
     WriteBytes(Named, Audio);
-    List({Tagged, Named});
+    ListFiles({Tagged, Named});
     Run("rbRenameMethod1", "rbRenameOption0");
     EXPECT_EQ(ReadBytes(Named), Audio + TagBytes(InCodePage("Звезда", "CP1251"),
                                                  InCodePage("Кино", "CP1251"), "", "", "", 255));
@@ -143,7 +132,7 @@ TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) 
     const std::string Named = Dir / "Кино-Звезда.mp3", Plain = Dir / "Band-Song.mp3";
     WriteBytes(Named, Audio);
     WriteBytes(Plain, Audio);
-    List({Named, Plain});
+    ListFiles({Named, Plain});
     Entry("Western (Windows-1252)")->trigger();
     EXPECT_TRUE(Entry("Western (Windows-1252)")->isChecked());
     EXPECT_EQ(QSettings("corvane", "corvane").value("tags/codePage").toString(), "windows-1252");
@@ -153,10 +142,10 @@ TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) 
     CreateWindows();
     MainForm->show();
     EXPECT_TRUE(Entry("Western (Windows-1252)")->isChecked());
-    List({Named, Plain});
+    ListFiles({Named, Plain});
     Control<QRadioButton>("rbRenameMethod1")->click();
     Control<QToolButton>("btnPreview")->setChecked(true);
-    EXPECT_EQ(Descriptions().first(),
+    EXPECT_EQ(RowDescriptions().first(),
               QString::fromUtf8("will fail: \"КиноЗвезда\" cannot be written in Windows-1252"));
     Control<QPushButton>("btnRename")->click();
     EXPECT_EQ(ReadBytes(Named), Audio) << "nothing is written as \"?\"";

@@ -24,14 +24,6 @@ class PreviewOfTheDiskTest : public MainWindowTest {
 protected:
     TTempDir Dir;
 
-    void ListFolder(const std::string& Folder) {
-        AnswerFileDialog({Folder});
-        Control<QToolButton>("btnAddFolder")->click();
-    }
-    void List(const std::vector<std::string>& Paths) {
-        AnswerFileDialog(Paths);
-        Control<QToolButton>("btnAddFiles")->click();
-    }
     static void Choose(const char* Method) {
         Control<QRadioButton>(Method)->click();
         Control<QRadioButton>("rbRenameOption0")->click();
@@ -92,7 +84,7 @@ TEST_F(PreviewOfTheDiskTest, AFullDiskFailsTheFirstAppendThatNeedsABlockAndTheRu
     WriteBytes(Two, std::string(4096, 'b'));
     WriteBytes(Three, std::string(5000, 'c') + TagBytes("x", "y", "z"));
     Disk.Fill();
-    List({One, Two, Three});
+    ListFiles({One, Two, Three});
     Choose("rbRenameMethod1");
     const auto Rows = Preview();
     EXPECT_EQ(Rows.at("A-One.mp3"), "will change: A / One / no album, tag added");
@@ -129,7 +121,7 @@ TEST_F(PreviewOfTheDiskTest, AFileThatCannotBeReadSaysSoAndKeepsItsStatus) {
     WriteBytes(A, std::string(300, 'a') + TagBytes("T", "A", "B"));
     ASSERT_EQ(::chmod(A.c_str(), 0), 0);
     const TModesHoldForRoot Modes;
-    List({A});
+    ListFiles({A});
     EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msNoTag);
     EXPECT_EQ(LogLines(), QStringList{"Media file has no tag information"});
     Choose("rbRenameMethod0");

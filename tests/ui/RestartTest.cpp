@@ -45,10 +45,6 @@ protected:
         ::closedir(D);
         return Folder;
     }
-    void ListFolder() {
-        AnswerFileDialog({Songs});
-        Control<QToolButton>("btnAddFolder")->click();
-    }
     static void Restart() {
         DestroyWindows();
         CreateWindows();
@@ -68,7 +64,7 @@ TEST_F(RestartTest, UndoWorksAfterARestartForBothOperationsAndEveryPattern) {
             ::mkdir(Songs.c_str(), 0755);
             MakeSongs(12, Pattern == 2 ? 1 : Pattern == 4 ? 3 : 2);
             const TFolder Before = Snapshot();
-            ListFolder();
+            ListFolder(Songs);
             Control<QRadioButton>(Method ? "rbRenameMethod1" : "rbRenameMethod0")->click();
             Control<QRadioButton>(("rbRenameOption" + std::to_string(Pattern)).c_str())->click();
             Control<QPushButton>("btnRename")->click();
@@ -101,7 +97,7 @@ TEST_F(RestartTest, UndoWorksAfterARestartForBothOperationsAndEveryPattern) {
 TEST_F(RestartTest, ABatchThatDidNotFinishIsToldAndTakenBackFromWhatTheDiskShows) {
     MakeSongs(5);
     const TFolder Before = Snapshot();
-    ListFolder();
+    ListFolder(Songs);
     {
         TBatchJournal Journal;
         Journal.KeepIn(DefaultJournalFolder());

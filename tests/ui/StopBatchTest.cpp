@@ -54,10 +54,6 @@ protected:
         ::closedir(D);
         return Folder;
     }
-    void ListFolder() {
-        AnswerFileDialog({Dir.Path()});
-        Control<QToolButton>("btnAddFolder")->click();
-    }
     // Runs the batch, and does Act once, at the breath after the tenth.
     void RunAndDuring(const char* Method, const std::function<void()>& Act) {
         Control<QRadioButton>(Method)->click();
@@ -101,81 +97,58 @@ const struct TStop {
 
 } // namespace
 
-TEST_F(StopBatchTest, RenameFilesStopsAfterTheFileInHandAndUndoTakesItBack) {
-    for (const TStop& Stop : Stops) {
-        SCOPED_TRACE(Stop.Name);
-        const TFolder Before = Snapshot();
-        ListFolder();
-        const std::vector<std::string> ListBefore = ListedPaths();
-        {
-            const TNoDialogExpected NoMessage;
-            RunAndDuring("rbRenameMethod0", Stop.Act);
+TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
+    const struct {
+        const char* Radio;
+        std::function<QString(int)> Done; // the summary line of N files
+    } Methods[] = {
+        {"rbRenameMethod0", [](int N) { return QString::number(N) + " files renamed"; }},
+        {"rbRenameMethod1", [](int N) { return "ID3 tag set to " + QString::number(N) + " files"; }},
+    };
+    for (const auto& Method : Methods)
+        for (const TStop& Stop : Stops) {
+            SCOPED_TRACE(std::string(Method.Radio) + ", " + Stop.Name);
+            const TFolder Before = Snapshot();
+            ListFolder(Dir.Path());
+            const std::vector<std::string> ListBefore = ListedPaths();
+            {
+                const TNoDialogExpected NoMessage;
+                RunAndDuring(Method.Radio, Stop.Act);
+            }
+            const int Tried = StoppedAfter();
+            ASSERT_GT(Tried, 0) << LogLines().join(" | ").toStdString();
+            ASSERT_LT(Tried, Songs);
+            // The files tried are changed (renamed or tagged), the others
+            // are not, and are listed as they are.
+            int Changed = 0;
+            for (const auto& [Name, Bytes] : Snapshot())
+                Changed += !Before.count(Name) || Before.at(Name) != Bytes;
+            EXPECT_EQ(Changed, Tried);
+            EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+                      (QStringList{Method.Done(Tried), "Stopped by the user after " +
+                                                           QString::number(Tried) + " of 60 files"}));
+            EXPECT_EQ(MainForm->MediaList().Count(), Songs);
+            EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
+            EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);
+            if (Stop.Closes) {
+                // Undo after the window is made anew, as after a restart.
+                DestroyWindows();
+                CreateWindows();
+                MainForm->show();
+            }
+            Control<QToolButton>("btnUndo")->click();
+            EXPECT_TRUE(Snapshot() == Before);
+            EXPECT_EQ(LogLines().last(), QString::number(Tried) + " changes undone");
+            if (!Stop.Closes) {
+                EXPECT_EQ(ListedPaths(), ListBefore);
+            }
         }
-        const int Tried = StoppedAfter();
-        ASSERT_GT(Tried, 0) << LogLines().join(" | ").toStdString();
-        ASSERT_LT(Tried, Songs);
-        // The files tried have their new names, the others are listed
-        // under their old ones, not tried.
-        const TFolder After = Snapshot();
-        int Renamed = 0;
-        for (const auto& [Name, Bytes] : After)
-            Renamed += Name.rfind("T", 0) == 0; // "TitleN-ArtistN.mp3"
-        EXPECT_EQ(Renamed, Tried);
-        EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
-                  (QStringList{QString::number(Tried) + " files renamed",
-                               "Stopped by the user after " + QString::number(Tried) + " of 60 files"}));
-        EXPECT_EQ(MainForm->MediaList().Count(), Songs);
-        EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
-        EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);
-        if (Stop.Closes) {
-            // Undo after the window is made anew, as after a restart.
-            DestroyWindows();
-            CreateWindows();
-            MainForm->show();
-        }
-        Control<QToolButton>("btnUndo")->click();
-        EXPECT_TRUE(Snapshot() == Before);
-        EXPECT_EQ(LogLines().last(), QString::number(Tried) + " changes undone");
-        if (!Stop.Closes) {
-            EXPECT_EQ(ListedPaths(), ListBefore);
-        }
-    }
-}
-
-TEST_F(StopBatchTest, AutosetStopsAfterTheFileInHandAndUndoTakesItBack) {
-    for (const TStop& Stop : Stops) {
-        SCOPED_TRACE(Stop.Name);
-        const TFolder Before = Snapshot();
-        ListFolder();
-        {
-            const TNoDialogExpected NoMessage;
-            RunAndDuring("rbRenameMethod1", Stop.Act);
-        }
-        const int Tried = StoppedAfter();
-        ASSERT_GT(Tried, 0) << LogLines().join(" | ").toStdString();
-        ASSERT_LT(Tried, Songs);
-        int Tagged = 0;
-        for (const auto& [Name, Bytes] : Snapshot())
-            Tagged += Bytes != Before.at(Name);
-        EXPECT_EQ(Tagged, Tried);
-        EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
-                  (QStringList{"ID3 tag set to " + QString::number(Tried) + " files",
-                               "Stopped by the user after " + QString::number(Tried) + " of 60 files"}));
-        EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);
-        if (Stop.Closes) {
-            DestroyWindows();
-            CreateWindows();
-            MainForm->show();
-        }
-        Control<QToolButton>("btnUndo")->click();
-        EXPECT_TRUE(Snapshot() == Before);
-    }
 }
 
 // Other clicks made while a batch runs are not lost, and do not cut in:
 // they come once it is done.
 TEST_F(StopBatchTest, OtherInputWaitsUntilTheBatchIsDone) {
-    ListFolder();
+    ListFolder(Dir.Path());
     int ListedDuring = -1;
     RunAndDuring("rbRenameMethod0", [&] {
         QTest::mouseClick(Control<QToolButton>("btnClear"), Qt::LeftButton);

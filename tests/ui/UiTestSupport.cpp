@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 void WhenModalShown(std::function<void(QWidget*)> Answer) {
     auto* Timer = new QTimer(qApp);
@@ -175,4 +176,22 @@ void MainWindowTest::TearDown() {
         delete Pending;
     }
     DestroyWindows();
+}
+
+void ListFiles(const std::vector<std::string>& Paths) {
+    AnswerFileDialog(Paths);
+    Control<QToolButton>("btnAddFiles")->click();
+}
+
+void ListFolder(const std::string& Folder) {
+    AnswerFileDialog({Folder});
+    Control<QToolButton>("btnAddFolder")->click();
+}
+
+QStringList RowDescriptions() {
+    QStringList Texts;
+    auto* View = Control<QListView>("lstMediaNames");
+    for (int I = 0; I < View->model()->rowCount(); ++I)
+        Texts << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
+    return Texts;
 }

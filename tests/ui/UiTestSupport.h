@@ -75,6 +75,14 @@ int RunEventLoop(std::function<void()> Start);
 // would; offscreen, a closed dialog does not hand activation back at once.
 void GiveFocus(QWidget* W);
 
+// Lists files through "Add files", or a folder through "Add folder", with
+// their dialogs answered as a user would.
+void ListFiles(const std::vector<std::string>& Paths);
+void ListFolder(const std::string& Folder);
+// Each row's accessible description, as a screen reader reads it (with the
+// preview on: what will become of each file).
+QStringList RowDescriptions();
+
 QStringList LogLines();
 // The paths of the media list's entries, in list order.
 std::vector<std::string> ListedPaths();
