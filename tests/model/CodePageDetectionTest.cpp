@@ -79,7 +79,8 @@ int FoundRight(const std::vector<std::string>& Text, TCodePage Page, int Tags, i
 
 TEST(CodePageDetection, FindsTheCodePageOfRealTagsAsOftenAsMeasured) {
     std::mt19937 Random(20261218);
-    std::printf("code page                       lists right of 100: 1 tag  10 tags  100 tags\n");
+    std::printf("%-33s %-20s %s\n", "code page", "text",
+                "lists right of 100: 1 tag  10 tags  100 tags");
     for (const TCorpus& Corpus : Corpora) {
         const std::vector<std::string> Text = Lines(Corpus.File);
         ASSERT_GE(Text.size(), 200u) << Corpus.File;
@@ -91,8 +92,8 @@ TEST(CodePageDetection, FindsTheCodePageOfRealTagsAsOftenAsMeasured) {
         const int One = FoundRight(Text, Corpus.Page, 1, 100, Random);
         const int Ten = FoundRight(Text, Corpus.Page, 10, 100, Random);
         const int Hundred = FoundRight(Text, Corpus.Page, 100, 100, Random);
-        std::printf("%-22s %-20s %14d %8d %9d\n", CodePageText(Corpus.Page).c_str(), Corpus.File, One,
-                    Ten, Hundred);
+        std::printf("%-33s %-20s %25d %8d %9d\n", CodePageText(Corpus.Page).c_str(), Corpus.File,
+                    One, Ten, Hundred);
         EXPECT_GE(Hundred, Corpus.AtLeastOf100) << CodePageText(Corpus.Page) << ", " << Corpus.File;
     }
 }
