@@ -45,7 +45,9 @@ struct TRenameStep {
 
 using TRenamePlan = std::vector<TRenameStep>;
 
-TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern);
+// Step is called after each file's step is worked out.
+TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern,
+                        const std::function<void()>& Step = {});
 
 struct TRenameRun {
     int Renamed = 0;

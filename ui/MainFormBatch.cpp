@@ -113,11 +113,19 @@ void TMainForm::RenameFilesFromTags() {
     }};
     StartProgress(FMediaList->Count());
     ui->pbRenameProgress->setValue(0);
-    const TRenamePlan Plan = PlanRenames(*FMediaList, RenameOptionIndex());
     TRenameRun Run;
     {
         const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
-        Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+        // Over a hundred thousand files the plan takes a while: the window
+        // breathes meanwhile, and a stop then leaves every file as it is.
+        const TRenamePlan Plan =
+            PlanRenames(*FMediaList, RenameOptionIndex(), [] { TBusyCommand::Breathe(); });
+        if (!FStopAsked)
+            Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+        else {
+            Run.Stopped = true;
+            Run.ListAfter = FJournal.ListBefore();
+        }
     }
     ui->pbRenameProgress->setValue(0);
     FMediaModel->ResetRows(0);

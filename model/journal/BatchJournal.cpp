@@ -66,6 +66,9 @@ void TBatchJournal::Begin(TBatchKind Kind, std::vector<std::string> ListBefore) 
         FFile->Create(Batch);
     FBatch = std::move(Batch);
     FChanges.clear();
+    // A batch enters at most one change per listed file; growing the record
+    // as it goes would copy it whole, at once, halfway through a large run.
+    FChanges.reserve(FBatch.ListBefore.size());
     FChanged = 0;
 }
 

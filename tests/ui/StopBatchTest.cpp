@@ -54,21 +54,25 @@ protected:
         ::closedir(D);
         return Folder;
     }
-    // Runs the batch, and does Act once, at the breath after the tenth.
-    void RunAndDuring(const char* Method, const std::function<void()>& Act) {
+    // Runs the batch, and does Act once, at the first breath after Files
+    // files were done (0: the first breath, while the batch is planned).
+    void RunAndDuring(const char* Method, const std::function<void()>& Act, int Files = 10) {
         Control<QRadioButton>(Method)->click();
         Control<QRadioButton>("rbRenameOption1")->click();
-        int Breaths = 0;
+        bool Acted = false;
         QTimer Timer;
         Timer.setInterval(0);
         QObject::connect(&Timer, &QTimer::timeout, [&] {
-            if (++Breaths == 10)
+            if (!Acted && TBusyCommand::InBreath() &&
+                Control<QProgressBar>("pbRenameProgress")->value() >= Files) {
+                Acted = true;
                 Act();
+            }
         });
         Timer.start();
         Control<QPushButton>("btnRename")->click();
         Timer.stop();
-        ASSERT_GE(Breaths, 10) << "the batch never let the stop in";
+        ASSERT_TRUE(Acted) << "the batch never let the stop in";
     }
     // The number N of "Stopped by the user after N of 60 files".
     static int StoppedAfter() {
@@ -143,6 +147,22 @@ TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
                 EXPECT_EQ(ListedPaths(), ListBefore);
             }
         }
+}
+
+// A stop while the renames are still being planned leaves every file, and
+// the list, as they were.
+TEST_F(StopBatchTest, AStopBeforeTheFirstRenameLeavesEveryFile) {
+    const TFolder Before = Snapshot();
+    ListFolder(Dir.Path());
+    const std::vector<std::string> ListBefore = ListedPaths();
+    {
+        const TNoDialogExpected NoMessage;
+        RunAndDuring("rbRenameMethod0", Stops[1].Act, 0);
+    }
+    EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+              (QStringList{"0 files renamed", "Stopped by the user after 0 of 60 files"}));
+    EXPECT_TRUE(Snapshot() == Before);
+    EXPECT_EQ(ListedPaths(), ListBefore);
 }
 
 // Other clicks made while a batch runs are not lost, and do not cut in:
