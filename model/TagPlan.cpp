@@ -149,6 +149,9 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         return *List.GetItem(static_cast<std::int32_t>(I));
     };
     std::vector<TEnteredWrite> Entered(Count);
+    // A file whose end could not be read has no write entered: nothing is
+    // written to it, since its old end could not be given back.
+    std::vector<int> ReadErrors(Count);
     // Enters the writes of entries From .. To - 1 and makes them durable:
     // each worked out from the end its file had when the list read it, or,
     // Fresh, from its end as it is now (a ".wma" is read here, for F7).
@@ -161,7 +164,10 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                 Journal.Withdraw(Entered[I].Index);
             if (Fresh || !Entry.ReadsTag()) {
                 const TTagRead Now = ReadTagAndIdentity(Entry.FileName());
-                Entered[I] = EnterWrite(Journal, Entry.FileName(), Now.Identity, Now.End, Plan[I]);
+                ReadErrors[I] = Now.Error;
+                Entered[I] = Now.Error != 0 ? TEnteredWrite{}
+                                            : EnterWrite(Journal, Entry.FileName(), Now.Identity,
+                                                         Now.End, Plan[I]);
             } else {
                 Entered[I] =
                     EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(), Plan[I]);
@@ -206,6 +212,12 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                         Settle(Entered[I], false);
                         return Stop(Entry.FileName(), Failure.what());
                     }
+                    if (ReadErrors[I] != 0) {
+                        const std::string& Path = Entry.FileName();
+                        return Stop(Path, WriteErrorText(ReadErrors[I] == EINVAL
+                                                             ? "\"" + Path + "\" is not a regular file"
+                                                             : SystemFailureText(Path, ReadErrors[I])));
+                    }
                     if (!Writer.Identity().Unchanged(Entered[I].Before)) {
                         Settle(Entered[I], false);
                         return Stop(Entry.FileName(),
@@ -217,6 +229,8 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                     const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
                     if (Outcome != TTagWriter::TOutcome::Unknown)
                         Settle(Entered[I], Outcome == TTagWriter::TOutcome::Written);
+                    else if (Entered[I].Entered)
+                        Journal.SettleAsTheDiskHolds(Entered[I].Index);
                     if (Outcome != TTagWriter::TOutcome::Written)
                         return Stop(Entry.FileName(), Writer.Error());
                 }

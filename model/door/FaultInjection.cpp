@@ -3,10 +3,12 @@
 namespace {
 
 struct TState {
-    TFaultPlan Plan;
+    TFaultPlan Plans[2];
+    int Count = 1;
     std::uint64_t Calls = 0;
-    bool Hit = false;
+    int Hits = 0;
     bool NextWriteFails = false; // after a short write
+    int ShortWriteError = 0;
 };
 
 TState* Current = nullptr;
@@ -15,7 +17,12 @@ TState Only;
 } // namespace
 
 TFaultScope::TFaultScope(const TFaultPlan& Plan) {
-    Only = TState{Plan};
+    Only = TState{{Plan, {}}, 1};
+    Current = &Only;
+}
+
+TFaultScope::TFaultScope(const TFaultPlan& Plan, const TFaultPlan& Then) {
+    Only = TState{{Plan, Then}, 2};
     Current = &Only;
 }
 
@@ -24,7 +31,7 @@ TFaultScope::~TFaultScope() {
 }
 
 bool TFaultScope::Hit() const {
-    return Only.Hit;
+    return Only.Hits == Only.Count;
 }
 
 std::uint64_t TFaultScope::Calls() const {
@@ -42,25 +49,31 @@ TVerdict Next(bool IsWrite) {
         return {};
     TState& S = *Current;
     ++S.Calls;
+    const TFaultPlan* Plan = nullptr;
+    for (int I = 0; I < S.Count; ++I)
+        if (S.Plans[I].At == S.Calls)
+            Plan = &S.Plans[I];
     if (S.NextWriteFails && IsWrite) {
         S.NextWriteFails = false;
-        return {TAction::Fail, S.Plan.Error};
+        S.Hits += Plan != nullptr; // a fault planned here is made by this one
+        return {TAction::Fail, S.ShortWriteError};
     }
-    if (S.Calls != S.Plan.At)
+    if (!Plan)
         return {};
-    switch (S.Plan.Kind) {
+    switch (Plan->Kind) {
     case TFault::Fail:
-        S.Hit = true;
-        return {TAction::Fail, S.Plan.Error};
+        ++S.Hits;
+        return {TAction::Fail, Plan->Error};
     case TFault::ShortWrite:
         if (!IsWrite)
             return {};
-        S.Hit = true;
+        ++S.Hits;
         S.NextWriteFails = true;
+        S.ShortWriteError = Plan->Error;
         return {TAction::Short, 0};
     case TFault::FailAfterDone:
-        S.Hit = true;
-        return {TAction::FailAfterDone, S.Plan.Error};
+        ++S.Hits;
+        return {TAction::FailAfterDone, Plan->Error};
     }
     return {};
 }

@@ -24,15 +24,17 @@ struct TFaultPlan {
     int Error = EIO;
 };
 
-// The plan holds while the scope lives; scopes do not nest.
+// The plan holds while the scope lives; scopes do not nest. A second plan
+// makes a second fault, for the paths that mend the first.
 class TFaultScope {
 public:
     explicit TFaultScope(const TFaultPlan& Plan);
+    TFaultScope(const TFaultPlan& Plan, const TFaultPlan& Then);
     ~TFaultScope();
     TFaultScope(const TFaultScope&) = delete;
     TFaultScope& operator=(const TFaultScope&) = delete;
 
-    // Whether the call the plan names came, and so the fault was made.
+    // Whether the calls the plans name came, and so every fault was made.
     bool Hit() const;
     // The calls through the door so far in this scope.
     std::uint64_t Calls() const;

@@ -409,14 +409,30 @@ bool RenameNoReplace(const std::string& From, const std::string& To, TNameRules 
     if (Door::Link(From.c_str(), To.c_str()) == 0) {
         if (Door::Unlink(From.c_str()) == 0)
             return true;
+        // The old name may be gone all the same (a network file system
+        // that answers a retried call): then To is the file's only name.
+        // The new one goes only while the old one still names the file.
         const int Error = errno;
-        Door::Unlink(To.c_str());
+        struct stat Info;
+        if (Door::StatAt(AT_FDCWD, From.c_str(), Info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return true;
+        if (!SameButForCase(From, To) && SameFile(From, To))
+            Door::Unlink(To.c_str());
         errno = Error;
         return false;
     }
-    if (errno == EEXIST)
+    const int LinkError = errno;
+    if (LinkError == EEXIST)
         return RenameOntoItself(From, To, Rules);
-    // No hard links either (FAT and the like): look, then leap.
+    // A link made all the same, though the call failed, is taken away: a
+    // failed rename leaves the file under its old name alone.
+    if (!SameButForCase(From, To) && SameFile(From, To)) {
+        Door::Unlink(To.c_str());
+        errno = LinkError;
+        return false;
+    }
+    // No hard links either (FAT and the like): look, then leap, and only
+    // when the look says for sure that the name is free.
     struct stat Info;
     if (Door::StatAt(AT_FDCWD, To.c_str(), Info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (SameButForCase(From, To))
@@ -424,6 +440,8 @@ bool RenameNoReplace(const std::string& From, const std::string& To, TNameRules 
         errno = EEXIST;
         return false;
     }
+    if (errno != ENOENT)
+        return false;
     return Door::RenameAt2(From.c_str(), To.c_str(), 0) == 0;
 }
 

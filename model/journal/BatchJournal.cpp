@@ -89,6 +89,23 @@ void TBatchJournal::Settle(std::size_t Index, bool Made) {
     FChanged += Made;
 }
 
+void TBatchJournal::SettleAsTheDiskHolds(std::size_t Index) {
+    TChange& Change = FChanges.at(Index);
+    switch (ReadOnDisk(Change.Entry)) {
+    case TOnDisk::AsBefore:
+        Change.State = TState::NotMade;
+        return;
+    case TOnDisk::Changed:
+    case TOnDisk::Torn:
+        Change.State = TState::Made;
+        break;
+    case TOnDisk::Other:
+    case TOnDisk::Unreadable:
+        break;
+    }
+    ++FChanged;
+}
+
 void TBatchJournal::Withdraw(std::size_t Index) {
     FChanges.at(Index).State = TState::NotMade;
     if (FFile)

@@ -58,6 +58,10 @@ public:
     const TJournalEntry& Entry(std::size_t Index) const { return FChanges.at(Index).Entry; }
     // The outcome of change Index as the disk holds it.
     void Settle(std::size_t Index, bool Made);
+    // Change Index failed part way and what it left is not sure: the disk
+    // is read. Unless it holds the file as it was, the change counts, so
+    // that Undo is offered for it (and reads it again).
+    void SettleAsTheDiskHolds(std::size_t Index);
     // Change Index will not be made: it was entered ahead, and is entered
     // anew as the file is now.
     void Withdraw(std::size_t Index);

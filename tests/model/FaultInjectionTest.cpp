@@ -90,12 +90,14 @@ public:
     }
     // Takes back the last batch as the program would after a restart:
     // from the journal on disk.
-    TBatchJournal::TUndoCount UndoFromDisk(bool* Read = nullptr) const {
+    TBatchJournal::TUndoCount UndoFromDisk(bool* Read = nullptr, bool* Offered = nullptr) const {
         TBatchJournal Journal;
         Journal.KeepIn(State);
         const auto Recovery = Journal.Recover();
         if (Read)
             *Read = !Recovery.Unreadable;
+        if (Offered)
+            *Offered = Journal.HasChanges();
         EXPECT_FALSE(Recovery.SetAside) << Recovery.Why;
         return Journal.Undo();
     }
@@ -179,8 +181,48 @@ template <class P, class F, class C> void AtEveryCall(P&& Prepare, F&& Operation
     }
 }
 
+// A second fault at each of the few calls after the first, the calls that
+// mend what the first one did: a rename's way around a file system that
+// cannot refuse to replace, a tag's old end put back.
+template <class F, class C>
+void FirstThenSecond(const TFaultKind& First, std::initializer_list<TFaultKind> Seconds, F&& Operation,
+                     C&& Check) {
+    constexpr std::uint64_t Following = 4;
+    int Tried = 0;
+    for (std::uint64_t At = 1;; ++At) {
+        for (std::uint64_t Then = At + 1; Then <= At + Following; ++Then)
+            for (const TFaultKind& Second : Seconds) {
+                TWorld World;
+                bool Hit = false;
+                std::uint64_t Calls = 0;
+                auto Outcome = [&] {
+                    const TFaultScope Fault({At, First.Kind, First.Error},
+                                            {Then, Second.Kind, Second.Error});
+                    auto Result = Operation(World);
+                    Hit = Fault.Hit();
+                    Calls = Fault.Calls();
+                    return Result;
+                }();
+                if (Calls < At) { // done before the first fault's call
+                    EXPECT_GT(Tried, 0) << First.Name << ": no second fault was ever made";
+                    FaultPoints += Tried;
+                    return;
+                }
+                if (!Hit)
+                    continue;
+                SCOPED_TRACE(std::string(First.Name) + " at call " + std::to_string(At) + ", " +
+                             Second.Name + " at call " + std::to_string(Then));
+                ++Tried;
+                Check(World, Outcome);
+                if (testing::Test::HasFailure())
+                    return;
+            }
+    }
+}
+
 struct TRenameOutcome {
     bool Started = false;
+    bool UndoOffered = false;
     TRenamePlan Plan;
     TRenameRun Run;
 };
@@ -198,11 +240,13 @@ TRenameOutcome RenameFiles(TWorld& World) {
     Outcome.Started = true;
     Outcome.Run = ApplyRenamePlan(World.List, Outcome.Plan, Journal, [] { return true; });
     Journal.Finish();
+    Outcome.UndoOffered = Journal.HasChanges();
     return Outcome;
 }
 
 struct TTagOutcome {
     bool Started = false;
+    bool UndoOffered = false;
     TTagPlan Plan;
     TTagRun Run;
 };
@@ -220,6 +264,7 @@ TTagOutcome Autoset(TWorld& World) {
     Outcome.Started = true;
     Outcome.Run = ApplyTagPlan(World.List, Outcome.Plan, Journal, [] { return true; });
     Journal.Finish();
+    Outcome.UndoOffered = Journal.HasChanges();
     return Outcome;
 }
 
@@ -246,28 +291,44 @@ void CheckRenames(const TWorld& World, const TRenameOutcome& Outcome) {
     EXPECT_EQ(Outcome.Run.Renamed, Moved) << "the count is the disk's";
     for (const std::string& Path : Outcome.Run.ListAfter)
         EXPECT_TRUE(After.count(NameOf(Path))) << Path;
-    const auto Undone = World.UndoFromDisk();
+    EXPECT_EQ(Outcome.UndoOffered, Moved > 0);
+    bool Offered = false;
+    const auto Undone = World.UndoFromDisk(nullptr, &Offered);
+    EXPECT_EQ(Offered, Moved > 0) << "after a restart";
     EXPECT_EQ(Undone.Failed, 0);
     EXPECT_EQ(Undone.Undone, Moved);
     EXPECT_EQ(Differences(World.Files(), World.Before), "none") << "undo takes every file back";
 }
 
-void CheckTags(const TWorld& World, const TTagOutcome& Outcome) {
+// Torn: a tag may be left neither old nor new when a second fault kept the
+// first one's mending from being done, or its outcome from being read
+// back; the run then says so.
+enum class TTorn : std::uint8_t { Never, WhenSaid };
+
+void CheckTagsThat(TTorn Torn, const TWorld& World, const TTagOutcome& Outcome) {
     const TFiles After = World.Files();
     ASSERT_EQ(After.size(), World.Before.size());
     int Written = 0;
     bool Stopped = false;
+    const bool Unsure = Outcome.Run.Error.find("could not be put back") != std::string::npos ||
+                        Outcome.Run.Error.find("not sure") != std::string::npos ||
+                        Outcome.Run.Error.find("could not be read") != std::string::npos;
     for (std::size_t I = 0; I < World.Paths.size(); ++I) {
         const std::string Name = NameOf(World.Paths[I]);
         const std::string& Old = World.Before.at(Name);
         const bool Fits = Outcome.Plan[I].Fits;
         const bool New = Fits && After.at(Name) == ExpectedTagged(Old, Outcome.Plan[I].Tag);
-        EXPECT_TRUE(New || After.at(Name) == Old) << Name << ": neither wholly old nor wholly new";
+        const bool SaidUnsure = Torn == TTorn::WhenSaid && Unsure &&
+                                Outcome.Run.StoppedAt == World.Paths[I];
+        EXPECT_TRUE(New || After.at(Name) == Old || SaidUnsure)
+            << Name << ": neither wholly old nor wholly new; " << Outcome.Run.Error;
         // The files written are those before the stop, in list order.
-        if (Fits && !New)
-            Stopped = true;
         EXPECT_FALSE(New && Stopped) << Name << " written after the run stopped";
-        Written += New;
+        if ((Fits && !New) || SaidUnsure)
+            Stopped = true;
+        // A file the run could not read back is not counted, whatever it
+        // holds: the run says it does not know.
+        Written += New && !SaidUnsure;
     }
     if (!Outcome.Started) {
         EXPECT_EQ(Written, 0);
@@ -275,9 +336,17 @@ void CheckTags(const TWorld& World, const TTagOutcome& Outcome) {
     }
     EXPECT_EQ(Outcome.Run.Processed, Written) << "the count is the disk's";
     EXPECT_EQ(!Outcome.Run.Error.empty(), Stopped) << Outcome.Run.Error;
-    const auto Undone = World.UndoFromDisk();
+    const bool Changed = Differences(After, World.Before) != "none";
+    EXPECT_EQ(Outcome.UndoOffered, Changed);
+    bool Offered = false;
+    const auto Undone = World.UndoFromDisk(nullptr, &Offered);
+    EXPECT_EQ(Offered, Changed) << "after a restart";
     EXPECT_EQ(Undone.Failed, 0);
     EXPECT_EQ(Differences(World.Files(), World.Before), "none") << "undo takes every file back";
+}
+
+void CheckTags(const TWorld& World, const TTagOutcome& Outcome) {
+    CheckTagsThat(TTorn::Never, World, Outcome);
 }
 
 } // namespace
@@ -288,6 +357,27 @@ TEST(FaultInjection, RenameFilesKeepsEveryFileAndTellsTheTruth) {
 
 TEST(FaultInjection, AutosetLeavesEveryTagWhollyOldOrWhollyNew) {
     AtEveryCall(NoPreparation, Autoset, CheckTags);
+}
+
+// The way around a file system that cannot refuse to replace (link, then
+// unlink) meets a second fault in each of its calls: no file is lost, and
+// no file taken by another name is replaced.
+TEST(FaultInjection, RenamesAroundAFileSystemWithoutNoReplaceKeepEveryFile) {
+    FirstThenSecond({"EINVAL", TFault::Fail, EINVAL},
+                    {{"EIO", TFault::Fail, EIO}, {"EIO after the call did its work", TFault::FailAfterDone, EIO},
+                     {"EPERM", TFault::Fail, EPERM}},
+                    RenameFiles, CheckRenames);
+}
+
+// A tag write that fails part way, and then fails again as its old end is
+// put back, says so; Undo is offered for it, also after a restart, and
+// takes the file back to its bytes.
+TEST(FaultInjection, ATagLeftTornByTwoFaultsIsSaidAndTakenBack) {
+    auto Check = [](const TWorld& World, const TTagOutcome& Outcome) {
+        CheckTagsThat(TTorn::WhenSaid, World, Outcome);
+    };
+    for (const TFaultKind& First : {Kinds[3], Kinds[4]})
+        FirstThenSecond(First, {{"EIO", TFault::Fail, EIO}}, Autoset, Check);
 }
 
 TEST(FaultInjection, TheEditorsSaveIsWhollyDoneOrWhollyNotAndSaysWhich) {
