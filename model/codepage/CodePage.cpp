@@ -91,10 +91,17 @@ template <class F> void Convert(iconv_t Cd, std::string_view In, std::string& Ou
         if (Done != static_cast<std::size_t>(-1) || errno == E2BIG)
             continue;
         // EILSEQ: no character here; EINVAL: one cut short at the end.
-        const std::size_t Skip = Bad(std::string_view(Source, Left), errno == EINVAL);
+        const bool CutShort = errno == EINVAL;
+        // A converter may hold the character before back, in case a mark
+        // that combines with it follows (Hebrew, Vietnamese): it comes out
+        // first.
+        Target = Buffer;
+        Room = sizeof Buffer;
+        iconv(Cd, nullptr, nullptr, &Target, &Room);
+        Out.append(Buffer, static_cast<std::size_t>(Target - Buffer));
+        const std::size_t Skip = Bad(std::string_view(Source, Left), CutShort);
         Source += Skip;
         Left -= Skip;
-        iconv(Cd, nullptr, nullptr, nullptr, nullptr);
     }
     char* Target = Buffer;
     std::size_t Room = sizeof Buffer;
