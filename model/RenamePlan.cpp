@@ -106,15 +106,15 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned) {
 } // namespace
 
 TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern,
-                        const std::function<void()>& Step) {
+                        const std::function<bool()>& Step) {
     TFolderView Folders;
     const TTagCodec Codec = List.Codec();
     TRenamePlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Codec, Folders));
-        if (Step)
-            Step();
+        if (Step && !Step())
+            break;
     }
     return Plan;
 }

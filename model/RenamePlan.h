@@ -45,9 +45,10 @@ struct TRenameStep {
 
 using TRenamePlan = std::vector<TRenameStep>;
 
-// Step is called after each file's step is worked out.
+// Step is called after each file's step is worked out; when it returns
+// false the plan ends there, shorter than the list.
 TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern,
-                        const std::function<void()>& Step = {});
+                        const std::function<bool()>& Step = {});
 
 struct TRenameRun {
     int Renamed = 0;

@@ -68,7 +68,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
 
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
                     const std::function<TTagStep(const TMediaInfo&)>& Make,
-                    const std::function<void()>& Step) {
+                    const std::function<bool()>& Step) {
     TWriteCheck Disk;
     TTagPlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
@@ -85,8 +85,8 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
             Disk.Ask(Planned, Entry);
         Stopped = Stopped ||
                   (Planned.Action == TTagAction::Unwritable && Reach == TPlanReach::ToTheStop);
-        if (Step)
-            Step();
+        if (Step && !Step())
+            break;
     }
     return Plan;
 }

@@ -73,10 +73,11 @@ TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TD
 // The plan of a batch of tag writes: Make works out each entry's step
 // without the disk; the disk is then asked about each write (when Check
 // says so), and the entries past the first file that cannot be written are
-// not reached (unless Reach is EveryFile). Step is called after each entry.
+// not reached (unless Reach is EveryFile). Step is called after each entry;
+// when it returns false the plan ends there, shorter than the list.
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
                     const std::function<TTagStep(const TMediaInfo&)>& Make,
-                    const std::function<void()>& Step = {});
+                    const std::function<bool()>& Step = {});
 
 struct TTagRun {
     int Processed = 0; // written, or already so

@@ -60,7 +60,7 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
 }
 
 TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                        const std::function<void()>& Step) {
+                        const std::function<bool()>& Step) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
         List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, Step);

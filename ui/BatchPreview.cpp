@@ -128,8 +128,10 @@ void TBatchPreview::Plan(const TMediaInfoList& List, int Method, int Pattern) {
     else if (Method == 1)
         FTags = PlanTags(List, Pattern);
     else
-        FTags = PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::ToTheStop,
-                               [] { TBusyCommand::Breathe(); });
+        FTags = PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::ToTheStop, [] {
+            TBusyCommand::Breathe();
+            return true;
+        });
 }
 
 void TBatchPreview::Clear() {
@@ -299,8 +301,10 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
     }
     const TTagPlan Every =
         FMethod == 1 ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
-                     : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile,
-                                      [] { TBusyCommand::Breathe(); });
+                     : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile, [] {
+                           TBusyCommand::Breathe();
+                           return true;
+                       });
     for (const TTagStep& Step : Every)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;

@@ -117,9 +117,12 @@ void TMainForm::RenameFilesFromTags() {
     {
         const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
         // Over a hundred thousand files the plan takes a while: the window
-        // breathes meanwhile, and a stop then leaves every file as it is.
-        const TRenamePlan Plan =
-            PlanRenames(*FMediaList, RenameOptionIndex(), [] { TBusyCommand::Breathe(); });
+        // breathes meanwhile, and a stop ends the plan and leaves every file
+        // as it is.
+        const TRenamePlan Plan = PlanRenames(*FMediaList, RenameOptionIndex(), [this] {
+            TBusyCommand::Breathe();
+            return !FStopAsked;
+        });
         if (!FStopAsked)
             Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
         else {
@@ -173,9 +176,13 @@ void TMainForm::CopyTagsFromID3v2() {
     {
         const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
         // Each ID3v2 tag is read before the first write; a tag may hold a
-        // large picture, so the window breathes meanwhile.
-        const TTagPlan Plan = PlanTagsFromV2(*FMediaList, TDiskCheck::Skip,
-                                             TPlanReach::ToTheStop, [] { TBusyCommand::Breathe(); });
+        // large picture, so the window breathes meanwhile, and a stop ends
+        // the reading.
+        const TTagPlan Plan =
+            PlanTagsFromV2(*FMediaList, TDiskCheck::Skip, TPlanReach::ToTheStop, [this] {
+                TBusyCommand::Breathe();
+                return !FStopAsked;
+            });
         if (!FStopAsked)
             Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
         else

@@ -6,6 +6,7 @@
 
 #include "BusyCommand.h"
 #include "MediaInfoList.h"
+#include "StopRequests.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
@@ -56,13 +57,18 @@ protected:
     }
     // Runs the batch, and does Act once, at the first breath after Files
     // files were done (0: the first breath, while the batch is planned).
-    void RunAndDuring(const char* Method, const std::function<void()>& Act, int Files = 10) {
+    // The breaths taken after Act while the batch could still be stopped
+    // (that is, before the list is read again) are counted in BreathsAfter.
+    void RunAndDuring(const char* Method, const std::function<void()>& Act, int Files = 10,
+                      int* BreathsAfter = nullptr) {
         Control<QRadioButton>(Method)->click();
         Control<QRadioButton>("rbRenameOption1")->click();
         bool Acted = false;
+        int After = 0;
         QTimer Timer;
         Timer.setInterval(0);
         QObject::connect(&Timer, &QTimer::timeout, [&] {
+            After += Acted && TStopRequests::Active();
             if (!Acted && TBusyCommand::InBreath() &&
                 Control<QProgressBar>("pbRenameProgress")->value() >= Files) {
                 Acted = true;
@@ -73,6 +79,8 @@ protected:
         Control<QPushButton>("btnRename")->click();
         Timer.stop();
         ASSERT_TRUE(Acted) << "the batch never let the stop in";
+        if (BreathsAfter)
+            *BreathsAfter = After;
     }
     // The number N of "Stopped by the user after N of 60 files".
     static int StoppedAfter() {
@@ -149,20 +157,33 @@ TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
         }
 }
 
-// A stop while the renames are still being planned leaves every file, and
-// the list, as they were.
-TEST_F(StopBatchTest, AStopBeforeTheFirstRenameLeavesEveryFile) {
-    const TFolder Before = Snapshot();
-    ListFolder(Dir.Path());
-    const std::vector<std::string> ListBefore = ListedPaths();
-    {
-        const TNoDialogExpected NoMessage;
-        RunAndDuring("rbRenameMethod0", Stops[1].Act, 0);
+// A stop while the batch is still being planned (the renames worked out,
+// the ID3v2 tags read) is heeded at once and leaves every file, and the
+// list, as they were.
+TEST_F(StopBatchTest, AStopBeforeTheFirstChangeLeavesEveryFile) {
+    const struct {
+        const char* Radio;
+        QString Done;
+    } Methods[] = {
+        {"rbRenameMethod0", "0 files renamed"},
+        {"rbRenameMethod2", "ID3v1 written from ID3v2 for 0 files"},
+    };
+    for (const auto& Method : Methods) {
+        SCOPED_TRACE(Method.Radio);
+        const TFolder Before = Snapshot();
+        ListFolder(Dir.Path());
+        const std::vector<std::string> ListBefore = ListedPaths();
+        int BreathsAfter = 0;
+        {
+            const TNoDialogExpected NoMessage;
+            RunAndDuring(Method.Radio, Stops[1].Act, 0, &BreathsAfter);
+        }
+        EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+                  (QStringList{Method.Done, "Stopped by the user after 0 of 60 files"}));
+        EXPECT_LT(BreathsAfter, 5) << "the planning went on after the stop";
+        EXPECT_TRUE(Snapshot() == Before);
+        EXPECT_EQ(ListedPaths(), ListBefore);
     }
-    EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
-              (QStringList{"0 files renamed", "Stopped by the user after 0 of 60 files"}));
-    EXPECT_TRUE(Snapshot() == Before);
-    EXPECT_EQ(ListedPaths(), ListBefore);
 }
 
 // Other clicks made while a batch runs are not lost, and do not cut in:
