@@ -169,6 +169,11 @@ TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
             if (!Step()) {
                 Run.Stopped = I + 1 < Count;
                 if (Run.Stopped) {
+                    // The renames entered ahead were never tried: Undo then
+                    // has nothing to say about those files.
+                    for (std::size_t J = I + 1; J < End; ++J)
+                        if (Plan[J].Action == TRenameAction::Rename)
+                            Journal.Withdraw(Entered[J]);
                     LeaveTheRestAsTheyAre(I + 1);
                     return Run;
                 }

@@ -180,6 +180,13 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         Run.Error = std::move(Error);
         return Run;
     };
+    // The writes entered ahead of a stop were never tried: Undo then has
+    // nothing to say about those files.
+    auto WithdrawAhead = [&](std::size_t From, std::size_t To) {
+        for (std::size_t I = From; I < To; ++I)
+            if (Entered[I].Entered)
+                Journal.Withdraw(Entered[I].Index);
+    };
     auto Settle = [&Journal](const TEnteredWrite& Write, bool Made) {
         if (Write.Entered)
             Journal.Settle(Write.Index, Made);
@@ -201,6 +208,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                 TTagWriter Writer;
                 if (!Writer.OpenFile(Entry.FileName(), Entry.Identity(), TIdentityCheck::SameFile)) {
                     Settle(Entered[I], false);
+                    WithdrawAhead(I + 1, End);
                     return Stop(Entry.FileName(), Writer.Error());
                 }
                 if (!Writer.Identity().Unchanged(Entered[I].Before)) {
@@ -213,6 +221,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                         return Stop(Entry.FileName(), Failure.what());
                     }
                     if (ReadErrors[I] != 0) {
+                        WithdrawAhead(I + 1, End);
                         const std::string& Path = Entry.FileName();
                         return Stop(Path, WriteErrorText(ReadErrors[I] == EINVAL
                                                              ? "\"" + Path + "\" is not a regular file"
@@ -220,6 +229,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                     }
                     if (!Writer.Identity().Unchanged(Entered[I].Before)) {
                         Settle(Entered[I], false);
+                        WithdrawAhead(I + 1, End);
                         return Stop(Entry.FileName(),
                                     WriteErrorText("\"" + Entry.FileName() + "\" changed while it was written"));
                     }
@@ -231,14 +241,17 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                         Settle(Entered[I], Outcome == TTagWriter::TOutcome::Written);
                     else if (Entered[I].Entered)
                         Journal.SettleAsTheDiskHolds(Entered[I].Index);
-                    if (Outcome != TTagWriter::TOutcome::Written)
+                    if (Outcome != TTagWriter::TOutcome::Written) {
+                        WithdrawAhead(I + 1, End);
                         return Stop(Entry.FileName(), Writer.Error());
+                    }
                 }
                 ++Run.Processed;
             }
             ++Run.Tried;
             if (!Step() && I + 1 < Count) {
                 Run.Stopped = true;
+                WithdrawAhead(I + 1, End);
                 return Run;
             }
         }

@@ -4,13 +4,17 @@
 
 #include "BatchJournal.h"
 #include "JournalFormat.h"
+#include "MediaInfoList.h"
+#include "RenamePlan.h"
 #include "TagFile.h"
+#include "TagPlan.h"
 #include "TagWriter.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <optional>
 
 namespace {
 
@@ -250,4 +254,44 @@ TEST_F(JournalFileTest, AWithdrawnEntryIsNotReadBack) {
     ASSERT_EQ(Load.Entries.size(), 2u);
     EXPECT_TRUE(Same(Load.Entries[0], Write(1)));
     EXPECT_TRUE(Same(Load.Entries[1], Write(2)));
+}
+
+// A batch stopped after its first file: the files whose changes were
+// entered ahead but never tried are nothing to Undo, now or after a
+// restart, even once another program has changed them.
+TEST_F(JournalFileTest, FilesAStopNeverReachedAreNothingToUndo) {
+    for (const bool Renames : {true, false})
+        for (const bool Restart : {false, true}) {
+            SCOPED_TRACE(std::string(Renames ? "Rename Files" : "Autoset ID3") +
+                         (Restart ? ", after a restart" : ""));
+            TTempDir Songs, State;
+            std::vector<std::string> Paths;
+            for (const char* Name : {"a", "b", "c"}) {
+                Paths.push_back(Songs / (std::string(Name) + ".mp3"));
+                WriteBytes(Paths.back(), std::string(300, 'a') + TagBytes("new " + std::string(Name), "", ""));
+            }
+            TMediaInfoList List;
+            List.AddFiles(Paths);
+            std::optional<TBatchJournal> Journal(std::in_place);
+            Journal->KeepIn(State.Path());
+            Journal->Begin(Renames ? TBatchKind::Rename : TBatchKind::Autoset, Paths);
+            const auto StopAtOnce = [] { return false; };
+            const int Tried = Renames ? ApplyRenamePlan(List, PlanRenames(List, 2), *Journal, StopAtOnce).Tried
+                                      : ApplyTagPlan(List, PlanTags(List, 2, TDiskCheck::Skip), *Journal,
+                                                     StopAtOnce)
+                                            .Tried;
+            ASSERT_EQ(Tried, 1);
+            Journal->Finish();
+            WriteID3v1Tag(Paths[2], StampedID3v1Tag(EmptyID3v1Tag()));
+            if (Restart) {
+                Journal.emplace();
+                Journal->KeepIn(State.Path());
+                ASSERT_TRUE(Journal->Recover().Found);
+            }
+            const auto Count = Journal->Undo();
+            EXPECT_EQ(Count.Undone, 1);
+            EXPECT_EQ(Count.Failed, 0);
+            EXPECT_TRUE(Count.NotUndone.empty());
+            EXPECT_TRUE(FileExists(Paths[0]));
+        }
 }
