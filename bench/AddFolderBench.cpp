@@ -15,8 +15,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -124,9 +124,10 @@ int main(int Argc, char** Argv) {
     if (ColdOurs < 0)
         std::printf("cold cache: skipped (emptying the page cache needs root)\n");
     else
-        std::printf("cold cache: Add folder %.2f s, one-file-at-a-time bare loop %.2f s, ratio %.3f "
-                    "(median of 3, limit 0.5)\n",
-                    ColdOurs, ColdBare, ColdOurs / ColdBare);
+        std::printf(
+            "cold cache: Add folder %.2f s, one-file-at-a-time bare loop %.2f s, ratio %.3f "
+            "(median of 3, limit 0.5)\n",
+            ColdOurs, ColdBare, ColdOurs / ColdBare);
     DestroyWindows();
     RemoveCorpus(Corpus);
     return 0;

@@ -44,7 +44,8 @@ std::string Frame(const char* Id, const std::string& Data) {
 // Count files in ten folders, each with an ID3v2.3 tag holding a title, an
 // artist and a picture of 100 KB, then 2 KB of audio; no ID3v1 tag.
 std::vector<std::string> MakeSongs(const std::string& Root, int Count) {
-    const std::string Picture = std::string("\0image/jpeg\0\x03\0", 14) + std::string(100 * 1024, '\xD8');
+    const std::string Picture =
+        std::string("\0image/jpeg\0\x03\0", 14) + std::string(100 * 1024, '\xD8');
     const std::string Audio(2048, '\xAA');
     std::vector<std::string> Files;
     for (int F = 0; F < 10; ++F)
@@ -54,7 +55,8 @@ std::vector<std::string> MakeSongs(const std::string& Root, int Count) {
         const std::string Frames = Frame("TIT2", std::string(1, '\0') + "Title " + N) +
                                    Frame("TPE1", std::string(1, '\0') + "Artist " + N) +
                                    Frame("APIC", Picture);
-        const std::string Bytes = "ID3" + std::string("\3\0\0", 3) + SyncSafe(Frames.size()) + Frames + Audio;
+        const std::string Bytes =
+            "ID3" + std::string("\3\0\0", 3) + SyncSafe(Frames.size()) + Frames + Audio;
         const std::string Path = Root + "/cd" + std::to_string(I % 10) + "/song" + N + ".mp3";
         WriteWholeFile(Path, Bytes);
         Files.push_back(Path);
@@ -99,11 +101,10 @@ int main(int Argc, char** Argv) {
         QApplication::processEvents();
     };
     double Ours = 0, Loop = 0;
-    const double Ratio = MedianRatio(
-        ShowPreview, Bare, 5, &Ours, &Loop, [&] {
-            if (Preview->isChecked())
-                Preview->click();
-        });
+    const double Ratio = MedianRatio(ShowPreview, Bare, 5, &Ours, &Loop, [&] {
+        if (Preview->isChecked())
+            Preview->click();
+    });
     if (Preview->isChecked())
         Preview->click();
 

@@ -30,9 +30,7 @@ public:
     ~TPaintWatch() override { qApp->removeEventFilter(this); }
 
     // The longest stretch so far, counting the one still open.
-    double LongestMs() const {
-        return static_cast<double>(std::max(FLongest, FSince.elapsed()));
-    }
+    double LongestMs() const { return static_cast<double>(std::max(FLongest, FSince.elapsed())); }
     int Paints() const { return FPaints; }
 
 protected:

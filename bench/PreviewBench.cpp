@@ -68,14 +68,14 @@ int main(int Argc, char** Argv) {
             Targets.push_back(BuildRenamedPath(E.FileName(), BuildBaseName(E.Tag(), Pattern)));
     }
     double PlanSeconds = 0, BareSeconds = 0;
-    const double PlanRatio = MedianRatio(
-        [&] { (void)PlanRenames(List, Pattern); },
-        [&] {
-            struct stat Info;
-            for (const std::string& Target : Targets)
-                (void)::fstatat(AT_FDCWD, Target.c_str(), &Info, 0);
-        },
-        7, &PlanSeconds, &BareSeconds);
+    const double PlanRatio =
+        MedianRatio([&] { (void)PlanRenames(List, Pattern); },
+                    [&] {
+                        struct stat Info;
+                        for (const std::string& Target : Targets)
+                            (void)::fstatat(AT_FDCWD, Target.c_str(), &Info, 0);
+                    },
+                    7, &PlanSeconds, &BareSeconds);
     const double TagPlanSeconds = Seconds([&] { (void)PlanTags(List, 0); });
     // The floor under the Autoset plan: it asks for read and write rights
     // on every file, which no listing can answer.

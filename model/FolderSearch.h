@@ -2,9 +2,9 @@
 
 // The recursive search behind "Add folder".
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <functional>
 #include <vector>
 
 // Every file below Directory whose name ends in Extension (letters compared

@@ -83,7 +83,8 @@ TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
 }
 
 void TFolderView::TFolder::Move(std::string_view From, std::string_view To) {
-    auto Node = IgnoresCase ? Names.extract(Names.find(Key(From))) : Names.extract(Names.find(From));
+    auto Node =
+        IgnoresCase ? Names.extract(Names.find(Key(From))) : Names.extract(Names.find(From));
     Node.key() = Key(To);
     Node.mapped().FromBatch = true;
     Names.insert(std::move(Node));
@@ -158,17 +159,18 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t
         // letters flipped: only a folder that ignores case finds the same
         // file under it, unless the flipped name is listed too, as another
         // link to that file.
-        const auto Probe = std::find_if(Entries.begin(), Entries.end(),
-                                        [](const TListed& Entry) { return HasAsciiLetter(Entry.Name); });
+        const auto Probe = std::find_if(Entries.begin(), Entries.end(), [](const TListed& Entry) {
+            return HasAsciiLetter(Entry.Name);
+        });
         if (Probe != Entries.end()) {
             const std::string Flipped = FlipCase(Probe->Name);
             struct stat Other;
-            F.IgnoresCase =
-                Door::StatAt(Fd, Probe->Name.c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
-                Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
-                std::none_of(Entries.begin(), Entries.end(),
-                             [&](const TListed& Entry) { return Entry.Name == Flipped; });
+            F.IgnoresCase = Door::StatAt(Fd, Probe->Name.c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
+                            std::none_of(Entries.begin(), Entries.end(), [&](const TListed& Entry) {
+                                return Entry.Name == Flipped;
+                            });
         }
     }
     Door::CloseDir(Listing);
@@ -206,7 +208,9 @@ bool TFolderView::TakeRoom(const std::string& Path, std::int64_t Size, std::int6
     }
     // A file takes whole blocks: the bytes fit in its last one, or need a
     // block more.
-    const auto BlocksFor = [&Room](std::int64_t N) { return (N + Room.BlockSize - 1) / Room.BlockSize; };
+    const auto BlocksFor = [&Room](std::int64_t N) {
+        return (N + Room.BlockSize - 1) / Room.BlockSize;
+    };
     const std::int64_t Needed = (BlocksFor(Size + Bytes) - BlocksFor(Size)) * Room.BlockSize;
     if (Needed > Room.Free)
         return false;

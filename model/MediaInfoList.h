@@ -8,8 +8,8 @@
 #include "TagCodec.h"
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -24,8 +24,7 @@ const std::vector<TNamePattern>& NamePatterns();
 // The fields of Tag joined by "-" as pattern Pattern orders them, in UTF-8
 // (a field that is not UTF-8 is read in Codec's code page), made safe as
 // MakeNameSafe says for a folder of those Rules.
-std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern,
-                          TNameRules Rules = TNameRules::Posix,
+std::string BuildBaseName(const TID3v1Tag& Tag, int Pattern, TNameRules Rules = TNameRules::Posix,
                           const TTagCodec& Codec = TTagCodec::Automatic());
 
 // A name built from tags as every disk takes it and no file manager hides

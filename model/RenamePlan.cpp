@@ -122,8 +122,8 @@ TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern,
 TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
                            TBatchJournal& Journal, const std::function<bool()>& Step) {
     TRenameRun Run;
-    const auto Count = static_cast<std::size_t>(
-        std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
+    const auto Count =
+        static_cast<std::size_t>(std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
     auto Entry = [&List](std::size_t I) -> const TMediaInfo& {
         return *List.GetItem(static_cast<std::int32_t>(I));
     };

@@ -39,8 +39,8 @@ struct TRenameStep {
     TRenameAction Action = TRenameAction::Fail;
     TRenameReason Reason = TRenameReason::None;
     TNameRules Rules = TNameRules::Posix; // how the file's folder compares names
-    int Error = 0;       // Unreadable: errno of the read
-    std::string NewPath; // empty when no name could be built
+    int Error = 0;                        // Unreadable: errno of the read
+    std::string NewPath;                  // empty when no name could be built
 };
 
 using TRenamePlan = std::vector<TRenameStep>;

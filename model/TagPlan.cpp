@@ -57,9 +57,9 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     if (!(Named & tfAlbum) && !TagFieldView(Before.Album).empty())
         Step.Emptied |= tfAlbum;
     Step.Fits = true;
-    Step.Placing = IsID3v1Tag(Entry.Tag())                 ? TTagPlacing::Overwrite
-                   : Entry.ReadsTag()                       ? TTagPlacing::Append
-                                                            : TTagPlacing::AsTheFileEnds;
+    Step.Placing = IsID3v1Tag(Entry.Tag()) ? TTagPlacing::Overwrite
+                   : Entry.ReadsTag()      ? TTagPlacing::Append
+                                           : TTagPlacing::AsTheFileEnds;
     Step.Action = TTagAction::Write;
     return Step;
 }
@@ -83,8 +83,8 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
             Planned.Action = TTagAction::NotReached;
         else if (Planned.Action == TTagAction::Write && Check == TDiskCheck::Ask)
             Disk.Ask(Planned, Entry);
-        Stopped = Stopped ||
-                  (Planned.Action == TTagAction::Unwritable && Reach == TPlanReach::ToTheStop);
+        Stopped =
+            Stopped || (Planned.Action == TTagAction::Unwritable && Reach == TPlanReach::ToTheStop);
         if (Step && !Step())
             break;
     }
@@ -123,16 +123,20 @@ struct TEnteredWrite {
 };
 
 TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
-                         const TFileIdentity& Before, const TID3v1Tag& End, const TTagStep& Planned) {
-    const bool EndsInTag = Before.Size >= static_cast<std::int64_t>(ID3v1TagSize) && IsID3v1Tag(End);
+                         const TFileIdentity& Before, const TID3v1Tag& End,
+                         const TTagStep& Planned) {
+    const bool EndsInTag =
+        Before.Size >= static_cast<std::int64_t>(ID3v1TagSize) && IsID3v1Tag(End);
     TEnteredWrite Write;
     Write.Before = Before;
     Write.End = End;
     Write.Tag = StampedID3v1Tag(TagForFile(End, EndsInTag, Planned.Tag, Planned.Whole));
     // A whole record the file holds already is left as it is.
-    Write.AlreadySo = Planned.Whole && EndsInTag && std::memcmp(&End, &Write.Tag, ID3v1TagSize) == 0;
+    Write.AlreadySo =
+        Planned.Whole && EndsInTag && std::memcmp(&End, &Write.Tag, ID3v1TagSize) == 0;
     if (!Write.AlreadySo) {
-        Write.Index = Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, Write.Tag));
+        Write.Index =
+            Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, Write.Tag));
         Write.Entered = true;
     }
     return Write;
@@ -143,8 +147,8 @@ TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
                      const std::function<bool()>& Step) {
     TTagRun Run;
-    const auto Count = static_cast<std::size_t>(
-        std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
+    const auto Count =
+        static_cast<std::size_t>(std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
     auto EntryAt = [&List](std::size_t I) -> const TMediaInfo& {
         return *List.GetItem(static_cast<std::int32_t>(I));
     };
@@ -206,7 +210,8 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                 Run.NoSource += Plan[I].Action == TTagAction::NoSource;
             } else {
                 TTagWriter Writer;
-                if (!Writer.OpenFile(Entry.FileName(), Entry.Identity(), TIdentityCheck::SameFile)) {
+                if (!Writer.OpenFile(Entry.FileName(), Entry.Identity(),
+                                     TIdentityCheck::SameFile)) {
                     Settle(Entered[I], false);
                     WithdrawAhead(I + 1, End);
                     return Stop(Entry.FileName(), Writer.Error());
@@ -223,15 +228,17 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                     if (ReadErrors[I] != 0) {
                         WithdrawAhead(I + 1, End);
                         const std::string& Path = Entry.FileName();
-                        return Stop(Path, WriteErrorText(ReadErrors[I] == EINVAL
-                                                             ? "\"" + Path + "\" is not a regular file"
-                                                             : SystemFailureText(Path, ReadErrors[I])));
+                        return Stop(Path,
+                                    WriteErrorText(ReadErrors[I] == EINVAL
+                                                       ? "\"" + Path + "\" is not a regular file"
+                                                       : SystemFailureText(Path, ReadErrors[I])));
                     }
                     if (!Writer.Identity().Unchanged(Entered[I].Before)) {
                         Settle(Entered[I], false);
                         WithdrawAhead(I + 1, End);
                         return Stop(Entry.FileName(),
-                                    WriteErrorText("\"" + Entry.FileName() + "\" changed while it was written"));
+                                    WriteErrorText("\"" + Entry.FileName() +
+                                                   "\" changed while it was written"));
                     }
                 }
                 if (!Entered[I].AlreadySo) {

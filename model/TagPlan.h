@@ -8,7 +8,6 @@
 #include "MediaInfoList.h"
 
 #include <cstdint>
-#include <string>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,13 +45,13 @@ struct TTagStep {
     TTagAction Action = TTagAction::Misfit;
     bool Fits = false; // the name splits into the pattern's pieces: Tag is set
     TTagPlacing Placing = TTagPlacing::Append;
-    std::uint8_t Shortened = 0;   // fields cut to fit their 30 bytes
-    std::uint8_t Emptied = 0;     // fields that had text and that the pattern empties
-    std::uint8_t PieceCount = 0;  // of a misfit name
+    std::uint8_t Shortened = 0;          // fields cut to fit their 30 bytes
+    std::uint8_t Emptied = 0;            // fields that had text and that the pattern empties
+    std::uint8_t PieceCount = 0;         // of a misfit name
     TWriteBlock Why = TWriteBlock::None; // of an unwritable file
     std::string Unstorable;              // the characters the code page cannot hold
-    bool Whole = false; // Tag is the whole record to write, not title,
-                        // artist and album to put in the file's own
+    bool Whole = false;                  // Tag is the whole record to write, not title,
+                                         // artist and album to put in the file's own
     int Error = 0;                       // Refused: errno of the access check
     TID3v1Tag Tag = EmptyID3v1Tag();
 };
@@ -82,7 +81,7 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
 struct TTagRun {
     int Processed = 0; // written, or already so
     int Failed = 0;
-    int NoSource = 0;  // of those failed: without an ID3v2 tag
+    int NoSource = 0;      // of those failed: without an ID3v2 tag
     int Tried = 0;         // entries done before the run ended
     bool Stopped = false;  // Step asked to stop
     std::string StoppedAt; // the file whose write failed, when one did

@@ -88,8 +88,9 @@ public:
             if (!Regular[S])
                 continue;
             const auto Size = static_cast<std::int64_t>(Info[S].stx_size);
-            const std::int64_t Offset =
-                Size >= static_cast<std::int64_t>(ID3v1TagSize) ? Size - static_cast<std::int64_t>(ID3v1TagSize) : 0;
+            const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
+                                            ? Size - static_cast<std::int64_t>(ID3v1TagSize)
+                                            : 0;
             const auto Slot = static_cast<unsigned>(S);
             io_uring_sqe* OpenEntry = io_uring_get_sqe(&FRing);
             io_uring_prep_openat_direct(OpenEntry, AT_FDCWD, PathOf(First + S).c_str(),
@@ -147,7 +148,8 @@ private:
             if (Error < 0)
                 return false;
             const std::uint64_t Data = io_uring_cqe_get_data64(Completion);
-            Done(static_cast<std::size_t>(Data >> 2), static_cast<TStep>(Data & 3), Completion->res);
+            Done(static_cast<std::size_t>(Data >> 2), static_cast<TStep>(Data & 3),
+                 Completion->res);
             io_uring_cqe_seen(&FRing, Completion);
         }
         return static_cast<std::size_t>(Submitted) == Count;

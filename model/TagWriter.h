@@ -14,10 +14,10 @@
 
 // What the end of a file holds, measured against one write of a tag.
 enum class TEndState : std::uint8_t {
-    New,   // the written record, where the write put it
-    Old,   // what was there before the write (the size it had, the old end)
-    Torn,  // part old, part new: a write cut short
-    Other, // neither: the file was changed by someone else, or is gone
+    New,        // the written record, where the write put it
+    Old,        // what was there before the write (the size it had, the old end)
+    Torn,       // part old, part new: a write cut short
+    Other,      // neither: the file was changed by someone else, or is gone
     Unreadable, // the end could not be read (errno tells why)
 };
 

@@ -74,7 +74,8 @@ const char* RenameReasonLine(TRenameReason Reason) {
     return "";
 }
 
-QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Step, const char* What) {
+QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Step,
+                  const char* What) {
     if (Step.Emptied & Bit)
         return QString(What) + " emptied";
     QString Text = NameToDisplay(TagFieldView(Field));
@@ -278,8 +279,9 @@ QStringList TBatchPreview::Summary() const {
     if (Misfits > 0)
         Lines << Count(Misfits, "names do not fit the pattern");
     if (Unstorable > 0)
-        Lines << Count(Unstorable, FMethod == 1 ? "names hold characters that cannot be written in "
-                                                : "tags hold characters that cannot be written in ") +
+        Lines << Count(Unstorable, FMethod == 1
+                                       ? "names hold characters that cannot be written in "
+                                       : "tags hold characters that cannot be written in ") +
                      InfoOf(FCodePage).Name;
     if (Shortened > 0)
         Lines << Count(Shortened, "files get a field shortened to fit");
@@ -299,12 +301,12 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
             Failing.push_back(Step.Action == TRenameAction::Fail);
         return Failing;
     }
-    const TTagPlan Every =
-        FMethod == 1 ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
-                     : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile, [] {
-                           TBusyCommand::Breathe();
-                           return true;
-                       });
+    const TTagPlan Every = FMethod == 1
+                               ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
+                               : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile, [] {
+                                     TBusyCommand::Breathe();
+                                     return true;
+                                 });
     for (const TTagStep& Step : Every)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;

@@ -62,7 +62,7 @@ void TBusyCommand::Breathe() {
     // lets it in to pick out what stops it, and holds back the rest.
     Breath = true;
     QCoreApplication::processEvents(TStopRequests::Active() ? QEventLoop::AllEvents
-                                                           : QEventLoop::ExcludeUserInputEvents);
+                                                            : QEventLoop::ExcludeUserInputEvents);
     Breath = false;
     Running->FSince.restart();
 }

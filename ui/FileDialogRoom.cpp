@@ -26,9 +26,9 @@ void WidenToContents(QFileDialog* Dialog) {
         for (int Column = 1; Column < Header->count(); ++Column) {
             if (Header->isSectionHidden(Column))
                 continue;
-            Header->resizeSection(Column, std::max({Header->sectionSize(Column),
-                                                    View->sizeHintForColumn(Column),
-                                                    Header->sectionSizeHint(Column)}));
+            Header->resizeSection(
+                Column, std::max({Header->sectionSize(Column), View->sizeHintForColumn(Column),
+                                  Header->sectionSizeHint(Column)}));
         }
     }
     auto* Sidebar = Dialog->findChild<QListView*>("sidebar");
@@ -48,7 +48,8 @@ void WidenToContents(QFileDialog* Dialog) {
 // Calls Then once the watched window has been shown and laid out.
 class TWhenShown : public QObject {
 public:
-    TWhenShown(QObject* Parent, std::function<void()> Then) : QObject(Parent), FThen(std::move(Then)) {}
+    TWhenShown(QObject* Parent, std::function<void()> Then)
+        : QObject(Parent), FThen(std::move(Then)) {}
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override {

@@ -36,4 +36,3 @@ private:
     QProgressBar* FBar;
     int FMin, FMax, FValue;
 };
-

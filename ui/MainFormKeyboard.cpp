@@ -25,8 +25,8 @@ void TMainForm::CreateShortcuts() {
     new TShortcutToolTip(ui->btnClear, Key(QKeySequence("Ctrl+L"), &TMainForm::btnClearClick));
     new TShortcutToolTip(ui->btnUndo, Key(QKeySequence::Undo, &TMainForm::btnUndoClick));
     new TShortcutToolTip(ui->btnPreview, Key(QKeySequence("Ctrl+P"), &TMainForm::TogglePreview));
-    new TShortcutToolTip(ui->btnRemoveFailing, Key(QKeySequence("Ctrl+Shift+Delete"),
-                                                    &TMainForm::btnRemoveFailingClick));
+    new TShortcutToolTip(ui->btnRemoveFailing,
+                         Key(QKeySequence("Ctrl+Shift+Delete"), &TMainForm::btnRemoveFailingClick));
     new TShortcutToolTip(ui->btnCodePage,
                          Key(QKeySequence("Ctrl+E"), &TMainForm::ShowCodePageMenu));
     Key(QKeySequence::HelpContents, &TMainForm::btnAboutClick);

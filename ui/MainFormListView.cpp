@@ -125,7 +125,8 @@ void TMainForm::DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, i
     if (!Selected)
         Canvas->setPen(Outcome);
     Canvas->drawText(
-        QPoint(TMediaListDelegate::TextLeft + Canvas->fontMetrics().horizontalAdvance(Lead), Baseline),
+        QPoint(TMediaListDelegate::TextLeft + Canvas->fontMetrics().horizontalAdvance(Lead),
+               Baseline),
         FPreview.DetailOf(Index));
     Picture->paint(Canvas, QRect(1, Rect.top(), 16, 16));
 }

@@ -220,10 +220,11 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
     // One change of method, one call: the radio that becomes checked tells.
     for (QRadioButton* Method : {ui->rbRenameMethod0, ui->rbRenameMethod1, ui->rbRenameMethod2})
-        connect(Method, &QRadioButton::toggled, this, [this, Changed = Guarded(&TMainForm::rgRenameMethodClick)](bool Checked) {
-            if (Checked)
-                Changed();
-        });
+        connect(Method, &QRadioButton::toggled, this,
+                [this, Changed = Guarded(&TMainForm::rgRenameMethodClick)](bool Checked) {
+                    if (Checked)
+                        Changed();
+                });
     Bind(ui->btnPreview, &QToolButton::toggled, &TMainForm::btnPreviewClick);
     Bind(ui->btnRemoveFailing, &QToolButton::clicked, &TMainForm::btnRemoveFailingClick);
     // The preview follows the pattern: one plan per choice, not two.

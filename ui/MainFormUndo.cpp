@@ -48,8 +48,8 @@ void TMainForm::ShowUndoState() {
     ui->btnUndo->setEnabled(Undoable);
     QString Hint = "Undo last batch";
     if (Undoable)
-        Hint += ": " + BatchName(FJournal.Kind()) + ", " +
-                QString::number(FJournal.ChangeCount()) + " files, " + When(FJournal.StartedMs());
+        Hint += ": " + BatchName(FJournal.Kind()) + ", " + QString::number(FJournal.ChangeCount()) +
+                " files, " + When(FJournal.StartedMs());
     ui->btnUndo->setToolTip(Hint);
     ui->btnUndo->setAccessibleDescription(Undoable ? Hint : QString());
 }
@@ -93,8 +93,8 @@ void TMainForm::btnUndoClick() {
     ShowUndoState();
     RefreshMediaList();
     for (std::size_t I = 0; I < Count.NotUndone.size() && I < NamedAtMost; ++I)
-        AddLogLine("Not undone: \"" + NameToDisplay(Count.NotUndone[I].first) + "\": " +
-                   BytesToDisplay(Count.NotUndone[I].second));
+        AddLogLine("Not undone: \"" + NameToDisplay(Count.NotUndone[I].first) +
+                   "\": " + BytesToDisplay(Count.NotUndone[I].second));
     if (Count.NotUndone.size() > NamedAtMost)
         AddLogLine("and " + QString::number(Count.NotUndone.size() - NamedAtMost) + " more");
     AddLogLine(QString::number(Count.Undone) + " changes undone");

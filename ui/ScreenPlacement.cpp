@@ -7,8 +7,10 @@
 #include <algorithm>
 
 QPoint PlaceInside(const QRect& Frame, const QRect& Available) {
-    const int X = std::max(Available.left(), std::min(Frame.left(), Available.right() + 1 - Frame.width()));
-    const int Y = std::max(Available.top(), std::min(Frame.top(), Available.bottom() + 1 - Frame.height()));
+    const int X =
+        std::max(Available.left(), std::min(Frame.left(), Available.right() + 1 - Frame.width()));
+    const int Y =
+        std::max(Available.top(), std::min(Frame.top(), Available.bottom() + 1 - Frame.height()));
     return {X, Y};
 }
 

@@ -82,7 +82,8 @@ bool TStopRequests::OnStopButton(QObject* Receiver, QEvent* Event) const {
     // A real click reaches the window first, and only then the control
     // under the pointer.
     if (!Target && qobject_cast<QWindow*>(Receiver))
-        Target = QApplication::widgetAt(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+        Target =
+            QApplication::widgetAt(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
     return Target && (Target == FStopButton || FStopButton->isAncestorOf(Target));
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
 // Keeps an edit of the tag editor within the bytes its tag field holds, as
-// the list's code page stores the text (TTagCodec). Typed or pasted text that does not fit is cut after
-// its last whole character that does, as a maximum length would cut it; the
-// text shown when the editor opened is accepted as it is, since an untouched
-// field keeps its own bytes.
+// the list's code page stores the text (TTagCodec). Typed or pasted text that does not fit is cut
+// after its last whole character that does, as a maximum length would cut it; the text shown when
+// the editor opened is accepted as it is, since an untouched field keeps its own bytes.
 
 #include "TagCodec.h"
 

@@ -21,8 +21,7 @@ using FaultSeam::TAction;
 // Runs Call as the fault seam says. Failed is the call's failure value;
 // Undo, when a call that did its work must report a failure, releases what
 // it made that the caller will never see (the descriptor of an open).
-template <class R, class F, class U>
-R Through(bool IsWrite, R Failed, F&& Call, U&& Undo) {
+template <class R, class F, class U> R Through(bool IsWrite, R Failed, F&& Call, U&& Undo) {
     const FaultSeam::TVerdict Verdict = FaultSeam::Next(IsWrite);
     if (Verdict.Action == TAction::Fail) {
         errno = Verdict.Error;
@@ -52,11 +51,13 @@ void CloseQuietly(int Fd) {
 namespace Door {
 
 int Open(const char* Path, int Flags, mode_t Mode) {
-    return Through(false, -1, [&] { return ::open(Path, Flags, Mode); }, CloseQuietly);
+    return Through(
+        false, -1, [&] { return ::open(Path, Flags, Mode); }, CloseQuietly);
 }
 
 int OpenAt(int Dir, const char* Name, int Flags, mode_t Mode) {
-    return Through(false, -1, [&] { return ::openat(Dir, Name, Flags, Mode); }, CloseQuietly);
+    return Through(
+        false, -1, [&] { return ::openat(Dir, Name, Flags, Mode); }, CloseQuietly);
 }
 
 int Close(int Fd) {
@@ -162,12 +163,13 @@ int StatFs(const char* Path, struct statfs& Info) {
 }
 
 DIR* OpenDir(const char* Path) {
-    return Through(false, static_cast<DIR*>(nullptr), [&] { return ::opendir(Path); },
-                   [](DIR* Listing) {
-                       const int Saved = errno;
-                       ::closedir(Listing);
-                       errno = Saved;
-                   });
+    return Through(
+        false, static_cast<DIR*>(nullptr), [&] { return ::opendir(Path); },
+        [](DIR* Listing) {
+            const int Saved = errno;
+            ::closedir(Listing);
+            errno = Saved;
+        });
 }
 
 dirent* ReadDir(DIR* Listing) {

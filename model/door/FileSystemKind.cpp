@@ -31,10 +31,10 @@ std::string MountedType(std::uint64_t Device) {
         return {};
     std::string Text;
     char Chunk[16384];
-    for (std::int64_t Got; (Got = Table.ReadAt(Chunk, sizeof Chunk, static_cast<std::int64_t>(Text.size()))) > 0;)
+    for (std::int64_t Got;
+         (Got = Table.ReadAt(Chunk, sizeof Chunk, static_cast<std::int64_t>(Text.size()))) > 0;)
         Text.append(Chunk, static_cast<std::size_t>(Got));
-    const std::string Wanted =
-        std::to_string(major(Device)) + ":" + std::to_string(minor(Device));
+    const std::string Wanted = std::to_string(major(Device)) + ":" + std::to_string(minor(Device));
     // "36 35 98:0 /root /mnt/point options optional... - type source options"
     for (std::size_t Start = 0; Start < Text.size();) {
         std::size_t End = Text.find('\n', Start);

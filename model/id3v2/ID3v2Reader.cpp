@@ -29,8 +29,9 @@ std::string FirstText(TagLib::ID3v2::Tag& Tag, const char* Id) {
 }
 
 bool AllDigits(const std::string& Text) {
-    return !Text.empty() &&
-           std::all_of(Text.begin(), Text.end(), [](char C) { return std::isdigit(static_cast<unsigned char>(C)); });
+    return !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char C) {
+        return std::isdigit(static_cast<unsigned char>(C));
+    });
 }
 
 std::string Lower(std::string Text) {
@@ -92,7 +93,8 @@ TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text) {
     // Version 2.3's TYER reads as 2.4's TDRC.
     std::string Date = FirstText(*Tag, "TDRC");
     std::size_t Digits = 0;
-    while (Digits < Date.size() && Digits < 4 && std::isdigit(static_cast<unsigned char>(Date[Digits])))
+    while (Digits < Date.size() && Digits < 4 &&
+           std::isdigit(static_cast<unsigned char>(Date[Digits])))
         ++Digits;
     Text.Year = Date.substr(0, Digits);
     const TagLib::ID3v2::FrameList& Comments = Tag->frameListMap()["COMM"];
@@ -101,12 +103,14 @@ TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text) {
             Text.Comment = Utf8(Comment->text());
     const std::string Track = FirstText(*Tag, "TRCK");
     const std::string Number = Track.substr(0, Track.find('/'));
-    if (AllDigits(Number) && Number.size() <= 3 && std::stoi(Number) >= 1 && std::stoi(Number) <= 255)
+    if (AllDigits(Number) && Number.size() <= 3 && std::stoi(Number) >= 1 &&
+        std::stoi(Number) <= 255)
         Text.Track = std::stoi(Number);
     // A genre frame may hold several; the first that names an ID3v1 genre.
     const TagLib::ID3v2::FrameList& Genres = Tag->frameListMap()["TCON"];
     if (!Genres.isEmpty())
-        if (const auto* Genre = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(Genres.front()))
+        if (const auto* Genre =
+                dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(Genres.front()))
             for (const TagLib::String& Name : Genre->fieldList())
                 if ((Text.Genre = ID3v1GenreOf(Utf8(Name))) != 255)
                     break;

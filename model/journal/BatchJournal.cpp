@@ -50,8 +50,8 @@ TBatchJournal::TRecovery TBatchJournal::Recover() {
     } else {
         // What a batch that died got done is read from the disk itself,
         // not from marks it may not have had the time to write.
-        FChanged = static_cast<std::size_t>(std::count_if(
-            FChanges.begin(), FChanges.end(), [](const TChange& Change) {
+        FChanged = static_cast<std::size_t>(
+            std::count_if(FChanges.begin(), FChanges.end(), [](const TChange& Change) {
                 const TOnDisk State = ReadOnDisk(Change.Entry);
                 return State == TOnDisk::Changed || State == TOnDisk::Torn;
             }));

@@ -26,14 +26,14 @@ public:
 
     // What the journal on disk told when it was read at start.
     struct TRecovery {
-        bool Found = false;     // a batch was read
-        bool Unfinished = false; // it never reached its end (the program died)
+        bool Found = false;            // a batch was read
+        bool Unfinished = false;       // it never reached its end (the program died)
         std::size_t ChangedOnDisk = 0; // of an unfinished batch, as the disk shows
-        bool CutShort = false;  // its records end in a record cut short
-        bool Damaged = false;   // its records end in a record that does not read right
-        std::size_t Records = 0; // the changes that could be read
-        bool SetAside = false;   // it made no sense, and was set aside
-        bool Unreadable = false; // the disk would not give it; it stays for the next start
+        bool CutShort = false;         // its records end in a record cut short
+        bool Damaged = false;          // its records end in a record that does not read right
+        std::size_t Records = 0;       // the changes that could be read
+        bool SetAside = false;         // it made no sense, and was set aside
+        bool Unreadable = false;       // the disk would not give it; it stays for the next start
         std::string SetAsideAs, Why;
     };
 

@@ -74,8 +74,9 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
     case TEndState::Torn:
         break;
     }
-    const bool PutBack = Entry.Appended ? File.Truncate(Size)
-                                        : File.WriteAllAt(&Entry.OldEnd, ID3v1TagSize, Size - TagSize);
+    const bool PutBack = Entry.Appended
+                             ? File.Truncate(Size)
+                             : File.WriteAllAt(&Entry.OldEnd, ID3v1TagSize, Size - TagSize);
     int Error = PutBack ? 0 : errno;
     // Half put back is no state to leave a file in: as the batch left it,
     // it is taken back by the next undo.

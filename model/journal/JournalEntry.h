@@ -35,10 +35,10 @@ struct TJournalEntry {
 
 // What the disk holds against a change.
 enum class TOnDisk : std::uint8_t {
-    Changed,  // as the change left it
-    AsBefore, // as it was before the change (never made, or taken back)
-    Torn,     // a tag write cut short: part old, part new
-    Other,    // neither: replaced, changed since, or gone
+    Changed,    // as the change left it
+    AsBefore,   // as it was before the change (never made, or taken back)
+    Torn,       // a tag write cut short: part old, part new
+    Other,      // neither: replaced, changed since, or gone
     Unreadable, // could not be looked at (errno tells why)
 };
 

@@ -24,16 +24,16 @@ struct TJournalBatch {
 
 struct TJournalLoad {
     enum class TStatus : std::uint8_t {
-        None,     // there is no journal
-        Read,     // read, wholly or up to a record that does not read whole
-        SetAside, // makes no sense at all, and was renamed out of the way
+        None,       // there is no journal
+        Read,       // read, wholly or up to a record that does not read whole
+        SetAside,   // makes no sense at all, and was renamed out of the way
         Unreadable, // the disk would not give it (Why says why): left in place
     };
     TStatus Status = TStatus::None;
     TJournalBatch Batch;
     std::vector<TJournalEntry> Entries;
-    bool Finished = false;      // the end mark was read
-    std::uint32_t Changed = 0;  // of a finished batch: the changes it made
+    bool Finished = false;     // the end mark was read
+    std::uint32_t Changed = 0; // of a finished batch: the changes it made
     // Why the records stop before the end of the file: a record cut short
     // (Damaged false) or one that does not read right (Damaged true).
     bool CutShort = false;

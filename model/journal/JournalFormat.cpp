@@ -289,9 +289,9 @@ std::uint32_t Crc32(std::string_view Bytes) {
     for (; Left >= 8; Left -= 8, P += 8) {
         const std::uint32_t Low = Crc ^ (std::uint32_t{P[0]} | std::uint32_t{P[1]} << 8 |
                                          std::uint32_t{P[2]} << 16 | std::uint32_t{P[3]} << 24);
-        Crc = Tables[7][Low & 0xFF] ^ Tables[6][(Low >> 8) & 0xFF] ^
-              Tables[5][(Low >> 16) & 0xFF] ^ Tables[4][Low >> 24] ^ Tables[3][P[4]] ^
-              Tables[2][P[5]] ^ Tables[1][P[6]] ^ Tables[0][P[7]];
+        Crc = Tables[7][Low & 0xFF] ^ Tables[6][(Low >> 8) & 0xFF] ^ Tables[5][(Low >> 16) & 0xFF] ^
+              Tables[4][Low >> 24] ^ Tables[3][P[4]] ^ Tables[2][P[5]] ^ Tables[1][P[6]] ^
+              Tables[0][P[7]];
     }
     for (; Left > 0; --Left, ++P)
         Crc = Tables[0][(Crc ^ *P) & 0xFF] ^ (Crc >> 8);

@@ -90,7 +90,8 @@ struct TCase {
             if (F.LinkOf.empty())
                 WriteBytes(Root + "/" + F.Path, F.Bytes);
             else
-                ASSERT_EQ(::link((Root + "/" + F.LinkOf).c_str(), (Root + "/" + F.Path).c_str()), 0);
+                ASSERT_EQ(::link((Root + "/" + F.LinkOf).c_str(), (Root + "/" + F.Path).c_str()),
+                          0);
     }
 };
 
@@ -99,8 +100,8 @@ TCase RandomCase(std::mt19937& Random) {
         return From[Random() % From.size()];
     };
     // "Kino" and "Zvezda" in Windows-1251, and a Cyrillic name in UTF-8.
-    const std::vector<std::string> Words{"A", "B", "a", "T", "", "x", "\xCA\xE8\xED\xEE",
-                                         "\xC7\xE2\xE5\xE7\xE4\xE0"};
+    const std::vector<std::string> Words{
+        "A", "B", "a", "T", "", "x", "\xCA\xE8\xED\xEE", "\xC7\xE2\xE5\xE7\xE4\xE0"};
     auto RandomTag = [&]() -> std::string {
         switch (Random() % 5) {
         case 0:
@@ -111,8 +112,19 @@ TCase RandomCase(std::mt19937& Random) {
             return TagBytes(Pick(Words), Pick(Words), Pick(Words));
         }
     };
-    const std::vector<std::string> Bases{"A-B", "B-A", "a-b", "A-T", "T", "B", "-A", "A-B-T",
-                                         "x",   "A-x", "T-A", "B-T", "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE-A"};
+    const std::vector<std::string> Bases{"A-B",
+                                         "B-A",
+                                         "a-b",
+                                         "A-T",
+                                         "T",
+                                         "B",
+                                         "-A",
+                                         "A-B-T",
+                                         "x",
+                                         "A-x",
+                                         "T-A",
+                                         "B-T",
+                                         "\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE-A"};
     const std::vector<std::string> Folders{"f", "f", "g", "ro"};
     TCase C;
     C.Pattern = static_cast<int>(Random() % 5);
@@ -187,8 +199,7 @@ std::vector<TOutcome> RenameOneByOne(const TMediaInfoList& List, int Pattern, in
         const TMediaInfo& E = *List.GetItem(I);
         TOutcome Outcome = TOutcome::Failed;
         // Only the file that was read, unchanged, is renamed.
-        const bool Same =
-            Passes(IdentityAt(E.FileName()), E.Identity(), TIdentityCheck::Unchanged);
+        const bool Same = Passes(IdentityAt(E.FileName()), E.Identity(), TIdentityCheck::Unchanged);
         if (E.Status() != msNoTag && !NamesNothing(E.Tag(), Pattern) && Same) {
             const std::string New = BuildRenamedPath(
                 E.FileName(), BuildBaseName(E.Tag(), Pattern, TNameRules::Posix, List.Codec()));
@@ -262,7 +273,8 @@ TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
         TBatchJournal Journal;
         const TRenameRun Run = ApplyRenamePlan(Planned.List, Plan, Journal, [] { return true; });
         int Renamed = 0, Failed = 0;
-        const std::vector<TOutcome> Truth = RenameOneByOne(OneByOne.List, C.Pattern, Renamed, Failed);
+        const std::vector<TOutcome> Truth =
+            RenameOneByOne(OneByOne.List, C.Pattern, Renamed, Failed);
 
         ASSERT_EQ(Plan.size(), Truth.size());
         for (std::size_t I = 0; I < Plan.size(); ++I) {
@@ -289,8 +301,9 @@ TEST(BatchPlanProperties, AutosetDoesExactlyWhatItsPlanSays) {
         // The preview's plan asks the disk; the run's does not, and is carried out.
         const TTagPlan Plan = PlanTags(Planned.List, C.Pattern);
         TBatchJournal Journal;
-        const TTagRun Run = ApplyTagPlan(
-            Planned.List, PlanTags(Planned.List, C.Pattern, TDiskCheck::Skip), Journal, [] { return true; });
+        const TTagRun Run =
+            ApplyTagPlan(Planned.List, PlanTags(Planned.List, C.Pattern, TDiskCheck::Skip), Journal,
+                         [] { return true; });
         int Processed = 0, Failed = 0;
         std::vector<bool> Appended;
         const std::vector<TOutcome> Truth =
@@ -327,7 +340,8 @@ TEST(BatchPlanProperties, CaseVariantLinksDoNotMakeAFolderSeemToIgnoreCase) {
     List.AddFiles({Dir / "b.mp3"});
     const TRenamePlan Plan = PlanRenames(List, 2);
     ASSERT_EQ(Plan.size(), 1u);
-    EXPECT_EQ(Plan[0].Action, TRenameAction::Rename) << "reason " << static_cast<int>(Plan[0].Reason);
+    EXPECT_EQ(Plan[0].Action, TRenameAction::Rename)
+        << "reason " << static_cast<int>(Plan[0].Reason);
     EXPECT_EQ(Plan[0].NewPath, Dir / "X.mp3");
     TBatchJournal Journal;
     EXPECT_EQ(ApplyRenamePlan(List, Plan, Journal, [] { return true; }).Renamed, 1);

@@ -31,24 +31,15 @@ struct TCorpus {
 };
 
 const TCorpus Corpora[] = {
-    {"western", TCodePage::Windows1252, 100},
-    {"polish", TCodePage::Windows1250, 100},
-    {"czech", TCodePage::Windows1250, 100},
-    {"russian", TCodePage::Windows1251, 100},
-    {"ukrainian", TCodePage::Windows1251, 100},
-    {"russian", TCodePage::Koi8R, 100},
-    {"russian", TCodePage::Dos866, 100},
-    {"greek", TCodePage::Windows1253, 100},
-    {"turkish", TCodePage::Windows1254, 100},
-    {"hebrew", TCodePage::Windows1255, 100},
-    {"arabic", TCodePage::Windows1256, 100},
-    {"baltic", TCodePage::Windows1257, 100},
-    {"vietnamese", TCodePage::Windows1258, 100},
-    {"thai", TCodePage::Windows874, 97},
-    {"japanese", TCodePage::ShiftJis, 100},
-    {"chinese-simplified", TCodePage::Gbk, 100},
-    {"chinese-traditional", TCodePage::Big5, 100},
-    {"korean", TCodePage::EucKr, 100},
+    {"western", TCodePage::Windows1252, 100},      {"polish", TCodePage::Windows1250, 100},
+    {"czech", TCodePage::Windows1250, 100},        {"russian", TCodePage::Windows1251, 100},
+    {"ukrainian", TCodePage::Windows1251, 100},    {"russian", TCodePage::Koi8R, 100},
+    {"russian", TCodePage::Dos866, 100},           {"greek", TCodePage::Windows1253, 100},
+    {"turkish", TCodePage::Windows1254, 100},      {"hebrew", TCodePage::Windows1255, 100},
+    {"arabic", TCodePage::Windows1256, 100},       {"baltic", TCodePage::Windows1257, 100},
+    {"vietnamese", TCodePage::Windows1258, 100},   {"thai", TCodePage::Windows874, 97},
+    {"japanese", TCodePage::ShiftJis, 100},        {"chinese-simplified", TCodePage::Gbk, 100},
+    {"chinese-traditional", TCodePage::Big5, 100}, {"korean", TCodePage::EucKr, 100},
 };
 
 // Of Lists lists of Tags tags (title, artist and album each), how many

@@ -8,8 +8,8 @@
 // or wholly new, the counts and messages say what the disk holds, and the
 // journal on disk takes back every file to its original bytes.
 
-#include "BatchJournal.h"
 #include "FaultInjection.h"
+#include "BatchJournal.h"
 #include "MediaInfoList.h"
 #include "RenamePlan.h"
 #include "TagPlan.h"
@@ -18,8 +18,8 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <cstdio>
+#include <dirent.h>
 #include <map>
 #include <sys/stat.h>
 
@@ -68,7 +68,8 @@ public:
 
     TWorld() {
         ::mkdir(Songs.c_str(), 0755);
-        Add("Band - Song.mp3", std::string(300, 'a') + TagBytes("Song", "Band", "Disc", "1999", "c", 5));
+        Add("Band - Song.mp3",
+            std::string(300, 'a') + TagBytes("Song", "Band", "Disc", "1999", "c", 5));
         Add("Solo-Tune.mp3", std::string(4096, 'b'));
         Add("Misfit.mp3", std::string(200, 'c') + TagBytes("X", "Y", "Z"));
         Add("Other-Name.wma", std::string(250, 'd'));
@@ -150,7 +151,6 @@ int EveryCall(const TFaultKind& Kind, P&& Prepare, F&& Operation, C&& Check) {
         Check(World, Outcome);
         if (Result->total_part_count() > Before)
             break; // one failing call tells enough
-
     }
     return Tried;
 }
@@ -185,8 +185,8 @@ template <class P, class F, class C> void AtEveryCall(P&& Prepare, F&& Operation
 // mend what the first one did: a rename's way around a file system that
 // cannot refuse to replace, a tag's old end put back.
 template <class F, class C>
-void FirstThenSecond(const TFaultKind& First, std::initializer_list<TFaultKind> Seconds, F&& Operation,
-                     C&& Check) {
+void FirstThenSecond(const TFaultKind& First, std::initializer_list<TFaultKind> Seconds,
+                     F&& Operation, C&& Check) {
     constexpr std::uint64_t Following = 4;
     int Tried = 0;
     for (std::uint64_t At = 1;; ++At) {
@@ -318,8 +318,8 @@ void CheckTagsThat(TTorn Torn, const TWorld& World, const TTagOutcome& Outcome) 
         const std::string& Old = World.Before.at(Name);
         const bool Fits = Outcome.Plan[I].Fits;
         const bool New = Fits && After.at(Name) == ExpectedTagged(Old, Outcome.Plan[I].Tag);
-        const bool SaidUnsure = Torn == TTorn::WhenSaid && Unsure &&
-                                Outcome.Run.StoppedAt == World.Paths[I];
+        const bool SaidUnsure =
+            Torn == TTorn::WhenSaid && Unsure && Outcome.Run.StoppedAt == World.Paths[I];
         EXPECT_TRUE(New || After.at(Name) == Old || SaidUnsure)
             << Name << ": neither wholly old nor wholly new; " << Outcome.Run.Error;
         // The files written are those before the stop, in list order.
@@ -364,7 +364,8 @@ TEST(FaultInjection, AutosetLeavesEveryTagWhollyOldOrWhollyNew) {
 // no file taken by another name is replaced.
 TEST(FaultInjection, RenamesAroundAFileSystemWithoutNoReplaceKeepEveryFile) {
     FirstThenSecond({"EINVAL", TFault::Fail, EINVAL},
-                    {{"EIO", TFault::Fail, EIO}, {"EIO after the call did its work", TFault::FailAfterDone, EIO},
+                    {{"EIO", TFault::Fail, EIO},
+                     {"EIO after the call did its work", TFault::FailAfterDone, EIO},
                      {"EPERM", TFault::Fail, EPERM}},
                     RenameFiles, CheckRenames);
 }
@@ -452,7 +453,8 @@ TEST(FaultInjection, UndoTakesBackWhatItCanAndNamesTheRest) {
             EXPECT_EQ(static_cast<int>(Count.NotUndone.size()), Count.Failed);
             for (const auto& [Path, Why] : Count.NotUndone) {
                 const std::string Name = NameOf(Path);
-                EXPECT_TRUE(After.count(Name) && Left.count(Name) && After.at(Name) == Left.at(Name) &&
+                EXPECT_TRUE(After.count(Name) && Left.count(Name) &&
+                            After.at(Name) == Left.at(Name) &&
                             (!World.Before.count(Name) || World.Before.at(Name) != After.at(Name)))
                     << Path << ": " << Why;
             }

@@ -43,7 +43,8 @@ bool Same(const TJournalEntry& A, const TJournalEntry& B) {
     return A.Kind == B.Kind && A.Path == B.Path && A.NewPath == B.NewPath &&
            A.Identity.Unchanged(B.Identity) && A.Identity.Type == B.Identity.Type &&
            A.Rules == B.Rules && A.Appended == B.Appended &&
-           std::memcmp(&A.OldEnd, &B.OldEnd, 128) == 0 && std::memcmp(&A.NewTag, &B.NewTag, 128) == 0;
+           std::memcmp(&A.OldEnd, &B.OldEnd, 128) == 0 &&
+           std::memcmp(&A.NewTag, &B.NewTag, 128) == 0;
 }
 
 class JournalFileTest : public testing::Test {
@@ -174,7 +175,8 @@ TEST_F(JournalFileTest, AJournalThatMakesNoSenseIsSetAsideNotDeleted) {
         const char* Why;
     } Cases[] = {
         {"empty", "", "it is empty"},
-        {"another program's file", "not a journal at all, but long enough", "it is not a journal of this program"},
+        {"another program's file", "not a journal at all, but long enough",
+         "it is not a journal of this program"},
         {"another version", JournalFormat::Start().substr(0, 16) + std::string("\x02\0\0\0", 4),
          "it was written by another version (2)"},
         {"only its start", JournalFormat::Start(), "it holds no batch"},
@@ -212,8 +214,8 @@ TEST_F(JournalFileTest, FilesThatNoLongerMatchAreLeftAloneAndNamed) {
         Journal.Begin(TBatchKind::Rename, {});
         for (const char* Name : {"a", "b", "c"}) {
             const std::string From = Songs + "/" + Name + ".mp3", To = Songs + "/" + Name + "2.mp3";
-            const auto Index = Journal.Enter(
-                TJournalEntry::Rename(From, To, IdentityAt(From), TNameRules::Posix));
+            const auto Index =
+                Journal.Enter(TJournalEntry::Rename(From, To, IdentityAt(From), TNameRules::Posix));
             Journal.MakeDurable();
             Journal.Settle(Index, RenameNoReplace(From, To));
         }
@@ -234,8 +236,10 @@ TEST_F(JournalFileTest, FilesThatNoLongerMatchAreLeftAloneAndNamed) {
     EXPECT_EQ(Count.Undone, 1);
     EXPECT_EQ(Count.Failed, 2);
     ASSERT_EQ(Count.NotUndone.size(), 2u);
-    EXPECT_EQ(Count.NotUndone[0], std::pair(Songs + "/c2.mp3", std::string("changed since the batch")));
-    EXPECT_EQ(Count.NotUndone[1], std::pair(Songs + "/b2.mp3", std::string("changed since the batch")));
+    EXPECT_EQ(Count.NotUndone[0],
+              std::pair(Songs + "/c2.mp3", std::string("changed since the batch")));
+    EXPECT_EQ(Count.NotUndone[1],
+              std::pair(Songs + "/b2.mp3", std::string("changed since the batch")));
     EXPECT_TRUE(FileExists(Songs + "/a.mp3"));
     EXPECT_EQ(ReadBytes(Songs + "/b2.mp3"), "another file");
 }
@@ -268,7 +272,8 @@ TEST_F(JournalFileTest, FilesAStopNeverReachedAreNothingToUndo) {
             std::vector<std::string> Paths;
             for (const char* Name : {"a", "b", "c"}) {
                 Paths.push_back(Songs / (std::string(Name) + ".mp3"));
-                WriteBytes(Paths.back(), std::string(300, 'a') + TagBytes("new " + std::string(Name), "", ""));
+                WriteBytes(Paths.back(),
+                           std::string(300, 'a') + TagBytes("new " + std::string(Name), "", ""));
             }
             TMediaInfoList List;
             List.AddFiles(Paths);
@@ -276,10 +281,11 @@ TEST_F(JournalFileTest, FilesAStopNeverReachedAreNothingToUndo) {
             Journal->KeepIn(State.Path());
             Journal->Begin(Renames ? TBatchKind::Rename : TBatchKind::Autoset, Paths);
             const auto StopAtOnce = [] { return false; };
-            const int Tried = Renames ? ApplyRenamePlan(List, PlanRenames(List, 2), *Journal, StopAtOnce).Tried
-                                      : ApplyTagPlan(List, PlanTags(List, 2, TDiskCheck::Skip), *Journal,
-                                                     StopAtOnce)
-                                            .Tried;
+            const int Tried =
+                Renames
+                    ? ApplyRenamePlan(List, PlanRenames(List, 2), *Journal, StopAtOnce).Tried
+                    : ApplyTagPlan(List, PlanTags(List, 2, TDiskCheck::Skip), *Journal, StopAtOnce)
+                          .Tried;
             ASSERT_EQ(Tried, 1);
             Journal->Finish();
             WriteID3v1Tag(Paths[2], StampedID3v1Tag(EmptyID3v1Tag()));

@@ -48,15 +48,16 @@ INSTANTIATE_TEST_SUITE_P(
                     TBaseNameCase{2, "a\\b", "", "", "a_b"},
                     // Latin-1 fields become UTF-8 names; UTF-8 ones stay as they are.
                     TBaseNameCase{2, "Jos\xE9", "", "", "Jos\xC3\xA9"},
-                    TBaseNameCase{0, "Caf\xC3\xA9", "Bj\xF6rk/\xC6", "", "Bj\xC3\xB6rk_\xC3\x86-Caf\xC3\xA9"}));
+                    TBaseNameCase{0, "Caf\xC3\xA9", "Bj\xF6rk/\xC6", "",
+                                  "Bj\xC3\xB6rk_\xC3\x86-Caf\xC3\xA9"}));
 
 TEST(NamePatterns, ATagWhoseNamedFieldsAreAllEmptyNamesNothing) {
     struct TCase {
         int Pattern;
         std::string Title, Artist, Album;
         bool Nothing;
-    } Cases[] = {{2, "", "A", "B", true}, {0, "", "", "B", true},   {4, "", "", "", true},
-                 {0, "T", "", "", false}, {3, "", "", "B", false},  {2, "-", "", "", false},
+    } Cases[] = {{2, "", "A", "B", true}, {0, "", "", "B", true},  {4, "", "", "", true},
+                 {0, "T", "", "", false}, {3, "", "", "B", false}, {2, "-", "", "", false},
                  {1, "", "A", "", false}};
     for (const TCase& C : Cases)
         EXPECT_EQ(NamesNothing(MakeTag(C.Title, C.Artist, C.Album), C.Pattern), C.Nothing)
@@ -130,9 +131,11 @@ TEST(FillTagFromPieces, SetsTheNamedFieldsEmptiesTheOthersAndKeepsTheRest) {
     // ... and other text in UTF-8, cut before a character that would not
     // fit whole.
     const std::string Sun = "\xE6\x97\xA5";
-    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + Sun + Sun + Sun}, 2), TFill::Filled);
+    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + Sun + Sun + Sun}, 2),
+              TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + Sun + Sun + Sun);
-    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + Sun + Sun + Sun + "!"}, 2), TFill::Filled);
+    ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(20, 'x') + Sun + Sun + Sun + "!"}, 2),
+              TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(20, 'x') + Sun + Sun + Sun);
     ASSERT_EQ(FillTagFromPieces(Tag, {"a" + std::string(28, 'x') + Sun}, 2), TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Tag.Title), "a" + std::string(28, 'x'));

@@ -47,11 +47,27 @@ INSTANTIATE_TEST_SUITE_P(
         TSafeCase{"Separators", "AC/DC-a\\b", Posix, "AC_DC-a_b"},
         TSafeCase{"Controls", "Tab\there-New\nLine\r\x01\x7F", Posix, "Tab_here-New_Line___"},
         TSafeCase{"C1Control", "Next\xC2\x85Line", Posix, "Next_Line"},
-        TSafeCase{"DirectionOverride", "x\xE2\x80\xAE" "3pm.exe", Posix, "x_3pm.exe"},
-        TSafeCase{"DirectionMarks", "\xE2\x80\x8E" "a\xE2\x80\x8F" "b\xE2\x80\xAA", Posix, "_a_b_"},
-        TSafeCase{"Isolates", "a\xE2\x81\xA6" "b\xE2\x81\xA9", Posix, "a_b_"},
-        TSafeCase{"OtherMarksStay", "a\xE2\x86\x92" "b\xE2\x80\x94" "c", Posix,
-                  "a\xE2\x86\x92" "b\xE2\x80\x94" "c"},
+        TSafeCase{"DirectionOverride",
+                  "x\xE2\x80\xAE"
+                  "3pm.exe",
+                  Posix, "x_3pm.exe"},
+        TSafeCase{"DirectionMarks",
+                  "\xE2\x80\x8E"
+                  "a\xE2\x80\x8F"
+                  "b\xE2\x80\xAA",
+                  Posix, "_a_b_"},
+        TSafeCase{"Isolates",
+                  "a\xE2\x81\xA6"
+                  "b\xE2\x81\xA9",
+                  Posix, "a_b_"},
+        TSafeCase{"OtherMarksStay",
+                  "a\xE2\x86\x92"
+                  "b\xE2\x80\x94"
+                  "c",
+                  Posix,
+                  "a\xE2\x86\x92"
+                  "b\xE2\x80\x94"
+                  "c"},
         TSafeCase{"LettersStay", "Bj\xC3\xB6rk-\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", Fat,
                   "Bj\xC3\xB6rk-\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"},
         TSafeCase{"PosixKeepsWhatFatRefuses", "AC:DC-What?-Star*-<a>|\"b\"", Posix,
@@ -87,8 +103,10 @@ public:
         }
         ::pclose(Loop);
         FDevice = std::string(Device, std::strcspn(Device, "\n"));
-        FMounted = std::system(("mount.exfat-fuse '" + FDevice + "' '" + FFolder + "' >/dev/null 2>&1")
-                                   .c_str()) == 0;
+        FMounted =
+            std::system(
+                ("mount.exfat-fuse '" + FDevice + "' '" + FFolder + "' >/dev/null 2>&1").c_str()) ==
+            0;
     }
     ~TExFatFolder() {
         if (FMounted)
@@ -121,7 +139,8 @@ TEST(SafeNamesOnExFat, ThePlanNamesWhatTheRunDoesOnARealExFatFolder) {
     TTempDir Dir;
     const TExFatFolder Stick(Dir);
     if (!Stick.Mounted()) {
-        std::printf("skipped: no exFAT folder (needs root, a loop device, exfatprogs and exfat-fuse)\n");
+        std::printf(
+            "skipped: no exFAT folder (needs root, a loop device, exfatprogs and exfat-fuse)\n");
         GTEST_SKIP() << "no exFAT folder could be mounted";
     }
     const std::string Audio(300, 'a');
@@ -131,9 +150,9 @@ TEST(SafeNamesOnExFat, ThePlanNamesWhatTheRunDoesOnARealExFatFolder) {
     };
     TMediaInfoList List;
     List.AddFiles({
-        Song("a.mp3", TagBytes("What?", "AC:DC", "")),    // refused characters
-        Song("song.mp3", TagBytes("Song", "", "")),       // letter case alone
-        Song("other.mp3", TagBytes("SONG", "", "")),      // taken, case aside
+        Song("a.mp3", TagBytes("What?", "AC:DC", "")), // refused characters
+        Song("song.mp3", TagBytes("Song", "", "")),    // letter case alone
+        Song("other.mp3", TagBytes("SONG", "", "")),   // taken, case aside
         Song("star.mp3", TagBytes("Star*", "", "")),
     });
     const TRenamePlan Plan = PlanRenames(List, 2);

@@ -1,9 +1,9 @@
 // Many tag reads in flight give exactly what one read after another gives,
 // whatever the files are; both ways run on every machine.
 
+#include "TagReads.h"
 #include "MediaInfoList.h"
 #include "TagFile.h"
-#include "TagReads.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +43,8 @@ TEST_P(TagReadsTest, EveryKindOfPathReadsAsOneReadAtATimeReadsIt) {
     for (int I = 0; I < 150; ++I) {
         switch (I % 6) {
         case 0:
-            File(std::to_string(I) + ".mp3", std::string(300 + I, 'a') +
-                                                 TagBytes("  T" + std::to_string(I), "A ", "B"));
+            File(std::to_string(I) + ".mp3",
+                 std::string(300 + I, 'a') + TagBytes("  T" + std::to_string(I), "A ", "B"));
             break;
         case 1:
             File(std::to_string(I) + ".mp3", std::string(1000 + I, '\x55'));
@@ -97,8 +97,11 @@ TEST_P(TagReadsTest, EveryKindOfPathReadsAsOneReadAtATimeReadsIt) {
 TEST_P(TagReadsTest, AListLoadsAndRefreshesWithTheSameEntriesStatusesAndBytes) {
     std::vector<std::string> Paths;
     for (int I = 0; I < 40; ++I) {
-        const std::string Name = std::to_string(I) + (I % 5 == 0 ? ".wma" : I % 7 == 0 ? ".txt" : ".mp3");
-        WriteBytes(Dir / Name, std::string(200, 'z') + (I % 3 ? TagBytes("T", I % 2 ? "A" : "", "B") : ""));
+        const std::string Name = std::to_string(I) + (I % 5 == 0   ? ".wma"
+                                                      : I % 7 == 0 ? ".txt"
+                                                                   : ".mp3");
+        WriteBytes(Dir / Name,
+                   std::string(200, 'z') + (I % 3 ? TagBytes("T", I % 2 ? "A" : "", "B") : ""));
         Paths.push_back(Dir / Name);
     }
     TMediaInfoList List;

@@ -30,11 +30,15 @@ struct TExpected {
 
 const std::map<std::string, TExpected> Expected = {
     {"v23-latin1.mp3",
-     {TTagAction::Write, TagBytes("Caf\xE9", "Artist", "Album", "1999", WithTrack("short", 3), 17)}},
+     {TTagAction::Write,
+      TagBytes("Caf\xE9", "Artist", "Album", "1999", WithTrack("short", 3), 17)}},
     // Cut after its thirtieth letter, each stored as the code page stores it.
     {"v24-utf8.mp3",
      {TTagAction::Write,
-      TagBytes("\xDC" "berl\xE4nge mit Umlauten \xE4\xF6\xFC und", "M\xF6tley Cr\xFC" "e",
+      TagBytes("\xDC"
+               "berl\xE4nge mit Umlauten \xE4\xF6\xFC und",
+               "M\xF6tley Cr\xFC"
+               "e",
                "Dr. Feelgood", "2003", WithTrack("A comment longer than 28 bytes", 5), 52)}},
     {"v23-utf16.mp3",
      {TTagAction::Write,
@@ -43,11 +47,13 @@ const std::map<std::string, TExpected> Expected = {
     {"v24-japanese.mp3",
      {TTagAction::Write,
       TagBytes("\xE3\x83\xAA\xE3\x83\xB3\xE3\x83\x80\xE3\x83\xAA\xE3\x83\xB3\xE3\x83\x80",
-               "\xE3\x83\x96\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\x8F\xE3\x83\xBC\xE3\x83\x84", "", "", "",
-               255)}},
+               "\xE3\x83\x96\xE3\x83\xAB\xE3\x83\xBC\xE3\x83\x8F\xE3\x83\xBC\xE3\x83\x84", "", "",
+               "", 255)}},
     {"picture.mp3", {TTagAction::Write, TagBytes("With Picture", "", "", "", "", 255)}},
-    {"v22.mp3", {TTagAction::Write, TagBytes("Old Title", "Old Artist", "Old Album", "1987", "", 52)}},
-    {"unsync.mp3", {TTagAction::Write, TagBytes("\xFF\xE0 sync \xFF", "Unsynced", "", "", "", 255)}},
+    {"v22.mp3",
+     {TTagAction::Write, TagBytes("Old Title", "Old Artist", "Old Album", "1987", "", 52)}},
+    {"unsync.mp3",
+     {TTagAction::Write, TagBytes("\xFF\xE0 sync \xFF", "Unsynced", "", "", "", 255)}},
     {"differs.mp3", {TTagAction::Write, TagBytes("New Title", "New Band", "", "", "", 255)}},
     {"equal.mp3", {TTagAction::Unchanged, ""}},
     {"no-tag.mp3", {TTagAction::NoSource, ""}},
@@ -108,8 +114,10 @@ TEST(TagsFromID3v2, EveryVersionAndEncodingGivesExactlyTheRecordB1Says) {
 
 TEST(TagsFromID3v2, GenresAreFoundByNumberAndByNameInAnyLetterCase) {
     const std::pair<const char*, int> Cases[] = {
-        {"(17)", 17}, {"17", 17}, {"Electronic", 52}, {"electronic", 52}, {"ROCK", 17},
-        {"Psybient", 191}, {"192", 255}, {"(999)", 255}, {"Some Unknown Genre", 255}, {"", 255}};
+        {"(17)", 17},       {"17", 17},     {"Electronic", 52},
+        {"electronic", 52}, {"ROCK", 17},   {"Psybient", 191},
+        {"192", 255},       {"(999)", 255}, {"Some Unknown Genre", 255},
+        {"", 255}};
     for (const auto& [Name, Genre] : Cases)
         EXPECT_EQ(ID3v1GenreOf(Name), Genre) << Name;
 }

@@ -25,11 +25,26 @@ TEST_P(FitToWidthTest, CutsAfterTheLastWholeCharacterThatFits) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, FitToWidthTest,
     testing::Values(
-        TFitCase{"Short", "abc", 30, "abc"}, TFitCase{"Exact", std::string(30, 'x'), 30, std::string(30, 'x')},
+        TFitCase{"Short", "abc", 30, "abc"},
+        TFitCase{"Exact", std::string(30, 'x'), 30, std::string(30, 'x')},
         TFitCase{"Ascii", std::string(31, 'x'), 30, std::string(30, 'x')},
         // "a" and twenty "é": 41 bytes; byte 30 would be the first half of an "é".
-        TFitCase{"TwoByte", "a" + [] { std::string S; for (int I = 0; I < 20; ++I) S += "\xC3\xA9"; return S; }(), 30,
-                 "a" + [] { std::string S; for (int I = 0; I < 14; ++I) S += "\xC3\xA9"; return S; }()},
+        TFitCase{"TwoByte",
+                 "a" +
+                     [] {
+                         std::string S;
+                         for (int I = 0; I < 20; ++I)
+                             S += "\xC3\xA9";
+                         return S;
+                     }(),
+                 30,
+                 "a" +
+                     [] {
+                         std::string S;
+                         for (int I = 0; I < 14; ++I)
+                             S += "\xC3\xA9";
+                         return S;
+                     }()},
         TFitCase{"FourByte", std::string(28, 'x') + "\xF0\x9F\x8E\xB5", 30, std::string(28, 'x')},
         TFitCase{"ThreeByteFits", std::string(27, 'x') + "\xE2\x82\xAC" + "y", 30,
                  std::string(27, 'x') + "\xE2\x82\xAC"},
@@ -40,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Utf8Text, ValidityLatin1AndNames) {
     EXPECT_TRUE(IsValidUtf8("Caf\xC3\xA9"));
     EXPECT_TRUE(IsValidUtf8(""));
-    for (const std::string Bad : {"Caf\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
+    for (const std::string Bad :
+         {"Caf\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
         EXPECT_FALSE(IsValidUtf8(Bad)) << Bad;
     EXPECT_EQ(Latin1ToUtf8("Jos\xE9 \xFF!"), "Jos\xC3\xA9 \xC3\xBF!");
     EXPECT_EQ(AsUtf8("Jos\xE9"), "Jos\xC3\xA9");

@@ -6,10 +6,10 @@
 #include "UiTestSupport.h"
 
 #include <QApplication>
+#include <QListView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QListView>
 #include <QToolButton>
 
 #include <taglib/id3v1tag.h>
@@ -245,8 +245,8 @@ TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
     EXPECT_EQ(Progress(), 0);
     EXPECT_EQ(LogLines().mid(1),
               (QStringList{"ID3 tag set to 2 files",
-                           QString::fromStdString("Stopped at \"" + Paths[2] + "\": " +
-                                                  Seen.Text.toStdString())}));
+                           QString::fromStdString("Stopped at \"" + Paths[2] +
+                                                  "\": " + Seen.Text.toStdString())}));
     EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msIncomplete);
     EXPECT_EQ(MainForm->MediaList().GetItem(2)->Status(), msNoTag);
     EXPECT_TRUE(MainForm->isVisible());
@@ -282,9 +282,9 @@ TEST_F(BatchTest, ABatchWhoseUndoRecordCannotBeWrittenDoesNotStart) {
             Run(Method, 1);
         }
         const QString Name = Method == 0 ? "Rename Files" : "Autoset ID3";
-        EXPECT_EQ(Seen.Text, Name + " was not started. The record of this batch cannot be kept in \"" +
-                                 QString::fromStdString(DefaultJournalFolder()) +
-                                 "\": File too large");
+        EXPECT_EQ(Seen.Text,
+                  Name + " was not started. The record of this batch cannot be kept in \"" +
+                      QString::fromStdString(DefaultJournalFolder()) + "\": File too large");
         EXPECT_EQ(LogLines().last(), Name + " was not started");
         EXPECT_EQ(ReadBytes(A), Audio + TagBytes("Song", "Band", "Disc"));
         Control<QToolButton>("btnClear")->click();
@@ -310,7 +310,8 @@ TEST_F(BatchTest, CopyTagsWritesID3v1TagsFromID3v2TagsAsThePreviewSaid) {
     const std::string Make = "/usr/bin/python3 '" + std::string(CORVANE_FIXTURE_DIR) +
                              "/make-id3v2.py' '" + Dir.Path() + "'";
     ASSERT_EQ(std::system(Make.c_str()), 0) << "the fixtures need python3-mutagen";
-    const Strings Paths = {Dir / "v22.mp3", Dir / "equal.mp3", Dir / "no-tag.mp3", Dir / "picture.mp3"};
+    const Strings Paths = {Dir / "v22.mp3", Dir / "equal.mp3", Dir / "no-tag.mp3",
+                           Dir / "picture.mp3"};
     Strings Before;
     for (const std::string& Path : Paths)
         Before.push_back(ReadBytes(Path));
@@ -324,8 +325,9 @@ TEST_F(BatchTest, CopyTagsWritesID3v1TagsFromID3v2TagsAsThePreviewSaid) {
     EXPECT_EQ(Said, (QStringList{"will change: Old Artist / Old Title / Old Album, tag added",
                                  "unchanged: already so", "will fail: no ID3v2 tag",
                                  "will change: no artist / With Picture / no album, tag added"}));
-    EXPECT_EQ(LogLines(), (QStringList{"Preview", "2 files will be tagged",
-                                       "1 files already have these tags", "1 files have no ID3v2 tag"}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{"Preview", "2 files will be tagged", "1 files already have these tags",
+                           "1 files have no ID3v2 tag"}));
 
     Control<QPushButton>("btnRename")->click();
     EXPECT_EQ(LogLines().mid(LogLines().size() - 2),

@@ -7,10 +7,10 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QAbstractButton>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
@@ -40,8 +40,9 @@ protected:
         for (int F = 0; F < 4; ++F)
             ::mkdir((Dir / ("cd" + std::to_string(F))).c_str(), 0755);
         for (int I = 0; I < Count; ++I)
-            WriteBytes(Dir / ("cd" + std::to_string(I % 4) + "/Band-Song " + std::to_string(I) + ".mp3"),
-                       std::string(200, 'a') + TagBytes("Song", "Band", "Disc"));
+            WriteBytes(
+                Dir / ("cd" + std::to_string(I % 4) + "/Band-Song " + std::to_string(I) + ".mp3"),
+                std::string(200, 'a') + TagBytes("Song", "Band", "Disc"));
     }
 
     // What the window shows whenever it gets a chance during the command.

@@ -175,15 +175,15 @@ TEST_F(CodePageTest, TheMenuNamesEveryCodePageAndTheKeyboardOpensIt) {
     for (QAction* Action : Menu()->actions())
         if (!Action->isSeparator())
             Texts << Action->text();
-    EXPECT_EQ(Texts,
-              (QStringList{"Automatic (nothing to detect: Western, Windows-1252)",
-                           "Western (Windows-1252)", "Central European (Windows-1250)",
-                           "Cyrillic (Windows-1251)", "Cyrillic (KOI8-R)", "Cyrillic (DOS 866)",
-                           "Greek (Windows-1253)", "Turkish (Windows-1254)", "Hebrew (Windows-1255)",
-                           "Arabic (Windows-1256)", "Baltic (Windows-1257)",
-                           "Vietnamese (Windows-1258)", "Thai (Windows-874)",
-                           "Japanese (Shift_JIS)", "Chinese Simplified (GBK)",
-                           "Chinese Traditional (Big5)", "Korean (EUC-KR)", "Unicode (UTF-8)"}));
+    EXPECT_EQ(
+        Texts,
+        (QStringList{"Automatic (nothing to detect: Western, Windows-1252)",
+                     "Western (Windows-1252)", "Central European (Windows-1250)",
+                     "Cyrillic (Windows-1251)", "Cyrillic (KOI8-R)", "Cyrillic (DOS 866)",
+                     "Greek (Windows-1253)", "Turkish (Windows-1254)", "Hebrew (Windows-1255)",
+                     "Arabic (Windows-1256)", "Baltic (Windows-1257)", "Vietnamese (Windows-1258)",
+                     "Thai (Windows-874)", "Japanese (Shift_JIS)", "Chinese Simplified (GBK)",
+                     "Chinese Traditional (Big5)", "Korean (EUC-KR)", "Unicode (UTF-8)"}));
     bool Opened = false;
     QTimer::singleShot(0, [&] {
         Opened = Menu()->isVisible();

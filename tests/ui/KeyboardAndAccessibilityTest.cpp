@@ -7,9 +7,9 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QListView>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>

@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include <cerrno>
-#include <map>
 #include <fcntl.h>
+#include <map>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,5 +126,6 @@ TEST_F(PreviewOfTheDiskTest, AFileThatCannotBeReadSaysSoAndKeepsItsStatus) {
     EXPECT_EQ(LogLines(), QStringList{"Media file has no tag information"});
     Choose("rbRenameMethod0");
     EXPECT_EQ(Preview().at("a.mp3"), "will fail: cannot be read: Permission denied");
-    EXPECT_TRUE(LogLines().contains("1 files cannot be read")) << LogLines().join("|").toStdString();
+    EXPECT_TRUE(LogLines().contains("1 files cannot be read"))
+        << LogLines().join("|").toStdString();
 }

@@ -73,21 +73,23 @@ TEST_F(PreviewTest, IsACheckableToolButtonOffAtStartThatCtrlPTurnsOnAndOff) {
 
 TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
     Song("A-Y.mp3"); // not listed: its name is taken on disk
-    const std::vector<std::string> Files{
-        Song("a.mp3", TagBytes("T", "A", "")), Song("b.mp3", TagBytes("T", "A", "")),
-        Song("c.mp3"), Song("A-X.mp3", TagBytes("X", "A", "")), Song("d.mp3", TagBytes("Y", "A", "")),
-        Song("e.mp3", TagBytes("", "", "Album"))};
+    const std::vector<std::string> Files{Song("a.mp3", TagBytes("T", "A", "")),
+                                         Song("b.mp3", TagBytes("T", "A", "")),
+                                         Song("c.mp3"),
+                                         Song("A-X.mp3", TagBytes("X", "A", "")),
+                                         Song("d.mp3", TagBytes("Y", "A", "")),
+                                         Song("e.mp3", TagBytes("", "", "Album"))};
     List(Files);
     Preview()->click();
-    EXPECT_EQ(Descriptions(), (QStringList{"will change: A-T.mp3",
-                                           "will fail: name taken in this batch: A-T.mp3",
-                                           "will fail: no tag", "unchanged: already named so",
-                                           "will fail: name taken: A-Y.mp3",
-                                           "will fail: empty name"}));
-    EXPECT_EQ(LogLines(), (QStringList{"Preview", "2 files will be renamed", "4 files cannot be renamed",
-                                       "1 files already have their names", "1 files have no tag",
-                                       "1 names would be empty", "1 names taken",
-                                       "1 names taken by earlier files of this batch"}));
+    EXPECT_EQ(Descriptions(),
+              (QStringList{"will change: A-T.mp3", "will fail: name taken in this batch: A-T.mp3",
+                           "will fail: no tag", "unchanged: already named so",
+                           "will fail: name taken: A-Y.mp3", "will fail: empty name"}));
+    EXPECT_EQ(LogLines(),
+              (QStringList{"Preview", "2 files will be renamed", "4 files cannot be renamed",
+                           "1 files already have their names", "1 files have no tag",
+                           "1 names would be empty", "1 names taken",
+                           "1 names taken by earlier files of this batch"}));
 
     Control<QPushButton>("btnRename")->click();
     EXPECT_FALSE(Preview()->isChecked()) << "running a batch turns the preview off";
@@ -107,7 +109,8 @@ TEST_F(PreviewTest, ControlCharactersFromATagBecomeUnderscoresInNameAndPreview) 
     Control<QPushButton>("btnRename")->click();
     EXPECT_TRUE(FileExists(Dir / "New_Line-Tab_here_.mp3"));
     auto* View = Control<QListView>("lstMediaNames");
-    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(), "New_Line-Tab_here_.mp3");
+    EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(),
+              "New_Line-Tab_here_.mp3");
 }
 
 TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
@@ -135,13 +138,12 @@ TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
     Choose("rbRenameMethod1");
     TWriteProtect Lock(Protected);
     Preview()->click();
-    EXPECT_EQ(Descriptions(),
-              (QStringList{"will change: Band / Song / no album, tag added",
-                           "will fail: 1 piece in the name, the pattern takes 2",
-                           "will fail: cannot be written: the run stops here",
-                           "unchanged: not reached: the run stops before"}));
-    EXPECT_EQ(LogLines(), (QStringList{"Preview", "1 files will be tagged", "1 files cannot be tagged",
-                                       "1 names do not fit the pattern",
+    EXPECT_EQ(Descriptions(), (QStringList{"will change: Band / Song / no album, tag added",
+                                           "will fail: 1 piece in the name, the pattern takes 2",
+                                           "will fail: cannot be written: the run stops here",
+                                           "unchanged: not reached: the run stops before"}));
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "1 files will be tagged",
+                                       "1 files cannot be tagged", "1 names do not fit the pattern",
                                        "1 file cannot be written: the run stops there",
                                        "1 files after it are not reached"}));
     TMessageSeen Seen;
@@ -210,8 +212,9 @@ TEST_F(PreviewTest, RemoveFailingTakesOutEveryRowThatWouldFailAtOnce) {
     EXPECT_EQ(Remove->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(Remove->isEnabled()) << "only while the preview is on";
 
-    const std::vector<std::string> Paths = {Song("A-One.mp3"), Song("B-Two.mp3"), Song("C-Three.mp3"),
-                                            Song("Misfit.mp3"), Song("D-Four.mp3"), Song("E-Five.mp3")};
+    const std::vector<std::string> Paths = {Song("A-One.mp3"),   Song("B-Two.mp3"),
+                                            Song("C-Three.mp3"), Song("Misfit.mp3"),
+                                            Song("D-Four.mp3"),  Song("E-Five.mp3")};
     List(Paths);
     const TWriteProtect ProtectB(Dir / "B-Two.mp3"), ProtectD(Dir / "D-Four.mp3");
     Choose("rbRenameMethod1");

@@ -58,7 +58,8 @@ protected:
 TEST_F(RestartTest, UndoWorksAfterARestartForBothOperationsAndEveryPattern) {
     for (const int Method : {0, 1})
         for (int Pattern = 0; Pattern < 5; ++Pattern) {
-            SCOPED_TRACE("method " + std::to_string(Method) + ", pattern " + std::to_string(Pattern));
+            SCOPED_TRACE("method " + std::to_string(Method) + ", pattern " +
+                         std::to_string(Pattern));
             // Names that fit the pattern, for Autoset.
             Songs = Dir / ("songs" + std::to_string(Method) + std::to_string(Pattern));
             ::mkdir(Songs.c_str(), 0755);
@@ -75,9 +76,9 @@ TEST_F(RestartTest, UndoWorksAfterARestartForBothOperationsAndEveryPattern) {
             EXPECT_TRUE(Undo()->isEnabled());
             // "Undo last batch: Rename Files, 9 files, 2026-12-13 10:04:05"
             const QString Tip = Undo()->toolTip();
-            EXPECT_TRUE(Tip.startsWith("Undo last batch: " +
-                                       QString(Method ? "Autoset ID3" : "Rename Files") + ", " +
-                                       QString::number(Changed) + " files, "))
+            EXPECT_TRUE(Tip.startsWith(
+                "Undo last batch: " + QString(Method ? "Autoset ID3" : "Rename Files") + ", " +
+                QString::number(Changed) + " files, "))
                 << Tip.toStdString();
             EXPECT_EQ(LogLines(), QStringList{}) << "a batch that finished is not told of";
             Undo()->click();
@@ -132,7 +133,8 @@ TEST_F(RestartTest, AJournalThatMakesNoSenseIsSetAsideWithALine) {
     EXPECT_EQ(LogLines(),
               QStringList{QString::fromStdString(
                   "The record of the last batch could not be read (it is not a journal of this "
-                  "program) and was set aside as \"" + Journal + ".unreadable\"")});
+                  "program) and was set aside as \"" +
+                  Journal + ".unreadable\"")});
     EXPECT_FALSE(Undo()->isEnabled());
     EXPECT_EQ(ReadBytes(Journal + ".unreadable"), "written by something else entirely");
 }

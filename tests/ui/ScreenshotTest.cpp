@@ -58,14 +58,16 @@ TEST_F(MainWindowTest, TheCopyTagsScreenshotShowsTheThirdMethodWithItsPreview) {
     // The pattern group is greyed out: its face differs from the picture
     // of the window where it is not.
     auto* Options = Control<QWidget>("rbRenameOption1");
-    const QPoint Text = Options->mapTo(MainForm, QPoint(Options->width() / 2, Options->height() / 2));
+    const QPoint Text =
+        Options->mapTo(MainForm, QPoint(Options->width() / 2, Options->height() / 2));
     EXPECT_NE(Picture("main-window.png").copy(QRect(Text, QSize(40, 1))),
               Shot.copy(QRect(Text, QSize(40, 1))));
 }
 
 TEST_F(MainWindowTest, TheCodePageMenuScreenshotShowsTheWindowAndItsMenu) {
     const QImage Shot = Picture("code-page-menu.png");
-    ASSERT_FALSE(Shot.isNull()) << "docs/code-page-menu.png is missing; run scripts/take-screenshots";
+    ASSERT_FALSE(Shot.isNull())
+        << "docs/code-page-menu.png is missing; run scripts/take-screenshots";
     EXPECT_GT(Shot.width(), MainForm->width()) << "the menu opens beside the window";
     EXPECT_GE(Shot.height(), MainForm->height());
 }

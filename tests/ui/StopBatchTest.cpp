@@ -115,7 +115,8 @@ TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
         std::function<QString(int)> Done; // the summary line of N files
     } Methods[] = {
         {"rbRenameMethod0", [](int N) { return QString::number(N) + " files renamed"; }},
-        {"rbRenameMethod1", [](int N) { return "ID3 tag set to " + QString::number(N) + " files"; }},
+        {"rbRenameMethod1",
+         [](int N) { return "ID3 tag set to " + QString::number(N) + " files"; }},
     };
     for (const auto& Method : Methods)
         for (const TStop& Stop : Stops) {
@@ -136,9 +137,10 @@ TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
             for (const auto& [Name, Bytes] : Snapshot())
                 Changed += !Before.count(Name) || Before.at(Name) != Bytes;
             EXPECT_EQ(Changed, Tried);
-            EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
-                      (QStringList{Method.Done(Tried), "Stopped by the user after " +
-                                                           QString::number(Tried) + " of 60 files"}));
+            EXPECT_EQ(
+                LogLines().mid(LogLines().size() - 2),
+                (QStringList{Method.Done(Tried), "Stopped by the user after " +
+                                                     QString::number(Tried) + " of 60 files"}));
             EXPECT_EQ(MainForm->MediaList().Count(), Songs);
             EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
             EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);

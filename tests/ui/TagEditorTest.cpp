@@ -209,8 +209,8 @@ TEST_F(TagEditorTest, AFieldTakesNoMoreThanItHoldsAndNeverHalfACharacter) {
              << EditorControl<QLineEdit>("txtArtist")->accessibleDescription();
         Press("btnSave");
     });
-    EXPECT_EQ(Room, (QStringList{"29 bytes left", "0 bytes left", "25 bytes left",
-                                 "25 bytes left"}));
+    EXPECT_EQ(Room,
+              (QStringList{"29 bytes left", "0 bytes left", "25 bytes left", "25 bytes left"}));
     const std::string Tag = TagOf(A);
     EXPECT_EQ(Tag.substr(3, 30), std::string(29, 'x') + "y");
     EXPECT_EQ(Tag.substr(33, 30), TagBytes("", "Bj\xF6rk", "").substr(33, 30));

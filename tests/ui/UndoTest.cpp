@@ -124,7 +124,8 @@ TEST_F(UndoTest, ARenameWhoseOldNameIsTakenIsLeftAlone) {
     EXPECT_TRUE(FileExists(Dir / "Artist1-Title1.mp3"));
     EXPECT_EQ(LogLines().last(), "1 changes could not be undone");
     // The list shows the file where it stayed, not the newcomer.
-    EXPECT_EQ(ListedPaths(), (std::vector<std::string>{Dir / "Artist1-Title1.mp3", Dir / "T0.mp3"}));
+    EXPECT_EQ(ListedPaths(),
+              (std::vector<std::string>{Dir / "Artist1-Title1.mp3", Dir / "T0.mp3"}));
 }
 
 TEST_F(UndoTest, ClearingTheListKeepsTheUndoAndANewBatchReplacesIt) {
