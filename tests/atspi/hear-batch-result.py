@@ -2,11 +2,15 @@
 keys would, and prints what a screen reader is then told: each alert that
 comes into view ("alert: <text>") and each object that is said to have the
 focus ("focus: <role> <name>")."""
+import os
 import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xserver"))
+from desktop import find  # noqa: E402
 
 
 def find_window(deadline):
@@ -16,18 +20,6 @@ def find_window(deadline):
                 if window is not None and window.name == "Corvane":
                     return window
         time.sleep(0.2)
-    return None
-
-
-def find(node, role, name, depth=0):
-    if node is None or depth > 12:
-        return None
-    if node.getRoleName() == role and node.name == name:
-        return node
-    for child in node:
-        found = find(child, role, name, depth + 1)
-        if found is not None:
-            return found
     return None
 
 

@@ -220,52 +220,42 @@ void FirstThenSecond(const TFaultKind& First, std::initializer_list<TFaultKind> 
     }
 }
 
-struct TRenameOutcome {
+// A batch as the window runs it: planned, journaled, carried out.
+template <class TPlan, class TRun> struct TBatchOutcome {
     bool Started = false;
     bool UndoOffered = false;
-    TRenamePlan Plan;
-    TRenameRun Run;
+    TPlan Plan;
+    TRun Run;
 };
+using TRenameOutcome = TBatchOutcome<TRenamePlan, TRenameRun>;
+using TTagOutcome = TBatchOutcome<TTagPlan, TTagRun>;
 
-TRenameOutcome RenameFiles(TWorld& World) {
-    TRenameOutcome Outcome;
+template <class TOutcome, class TApply>
+TOutcome RunBatch(TWorld& World, TBatchKind Kind, decltype(TOutcome::Plan) Plan, TApply Apply) {
+    TOutcome Outcome;
     TBatchJournal Journal;
     Journal.KeepIn(World.State);
-    Outcome.Plan = PlanRenames(World.List, 0);
+    Outcome.Plan = std::move(Plan);
     try {
-        Journal.Begin(TBatchKind::Rename, World.Paths);
+        Journal.Begin(Kind, World.Paths);
     } catch (const std::exception&) {
         return Outcome;
     }
     Outcome.Started = true;
-    Outcome.Run = ApplyRenamePlan(World.List, Outcome.Plan, Journal, [] { return true; });
+    Outcome.Run = Apply(World.List, Outcome.Plan, Journal, [] { return true; });
     Journal.Finish();
     Outcome.UndoOffered = Journal.HasChanges();
     return Outcome;
 }
 
-struct TTagOutcome {
-    bool Started = false;
-    bool UndoOffered = false;
-    TTagPlan Plan;
-    TTagRun Run;
-};
+TRenameOutcome RenameFiles(TWorld& World) {
+    return RunBatch<TRenameOutcome>(World, TBatchKind::Rename, PlanRenames(World.List, 0),
+                                    ApplyRenamePlan);
+}
 
 TTagOutcome Autoset(TWorld& World) {
-    TTagOutcome Outcome;
-    TBatchJournal Journal;
-    Journal.KeepIn(World.State);
-    Outcome.Plan = PlanTags(World.List, 0, TDiskCheck::Skip);
-    try {
-        Journal.Begin(TBatchKind::Autoset, World.Paths);
-    } catch (const std::exception&) {
-        return Outcome;
-    }
-    Outcome.Started = true;
-    Outcome.Run = ApplyTagPlan(World.List, Outcome.Plan, Journal, [] { return true; });
-    Journal.Finish();
-    Outcome.UndoOffered = Journal.HasChanges();
-    return Outcome;
+    return RunBatch<TTagOutcome>(World, TBatchKind::Autoset,
+                                 PlanTags(World.List, 0, TDiskCheck::Skip), ApplyTagPlan);
 }
 
 void CheckRenames(const TWorld& World, const TRenameOutcome& Outcome) {
