@@ -91,10 +91,12 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
     return Plan;
 }
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach) {
+TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach,
+                  const std::function<bool()>& Step) {
     const TTagCodec Codec = List.Codec();
-    return PlanWrites(List, Check, Reach,
-                      [&](const TMediaInfo& Entry) { return PlanOne(Entry, Pattern, Codec); });
+    return PlanWrites(
+        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Pattern, Codec); },
+        Step);
 }
 
 TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned, bool Whole) {

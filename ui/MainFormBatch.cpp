@@ -148,12 +148,20 @@ void TMainForm::SetTagsFromFileNames() {
         ShowUndoState();
     }};
     StartProgress(FMediaList->Count());
-    const int Pattern = RenameOptionIndex();
-    const TTagPlan Plan = PlanTags(*FMediaList, Pattern, TDiskCheck::Skip);
     TTagRun Run;
     {
         const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
-        Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+        // Over a hundred thousand files the plan takes a while: the window
+        // breathes meanwhile, and a stop ends it.
+        const TTagPlan Plan = PlanTags(*FMediaList, RenameOptionIndex(), TDiskCheck::Skip,
+                                       TPlanReach::ToTheStop, [this] {
+                                           TBusyCommand::Breathe();
+                                           return !FStopAsked;
+                                       });
+        if (!FStopAsked)
+            Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
+        else
+            Run.Stopped = true;
     }
     // A run stopped by an error or by the user still leaves the window true
     // to the disk before the error is reported.

@@ -159,8 +159,8 @@ TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
         }
 }
 
-// A stop while the batch is still being planned (the renames worked out,
-// the ID3v2 tags read) is heeded at once and leaves every file, and the
+// A stop while the batch is still being planned (the renames or tags
+// worked out, the ID3v2 tags read) is heeded at once and leaves every file, and the
 // list, as they were.
 TEST_F(StopBatchTest, AStopBeforeTheFirstChangeLeavesEveryFile) {
     const struct {
@@ -168,6 +168,7 @@ TEST_F(StopBatchTest, AStopBeforeTheFirstChangeLeavesEveryFile) {
         QString Done;
     } Methods[] = {
         {"rbRenameMethod0", "0 files renamed"},
+        {"rbRenameMethod1", "ID3 tag set to 0 files"},
         {"rbRenameMethod2", "ID3v1 written from ID3v2 for 0 files"},
     };
     for (const auto& Method : Methods) {
