@@ -68,8 +68,7 @@ enum class TPlanReach : std::uint8_t { ToTheStop, EveryFile };
 
 // Step is as PlanWrites takes it.
 TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask,
-                  TPlanReach Reach = TPlanReach::ToTheStop,
-                  const std::function<bool()>& Step = {});
+                  TPlanReach Reach = TPlanReach::ToTheStop, const std::function<bool()>& Step = {});
 
 // The plan of a batch of tag writes: Make works out each entry's step
 // without the disk; the disk is then asked about each write (when Check
