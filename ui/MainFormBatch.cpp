@@ -98,6 +98,23 @@ void TMainForm::EndBatch(int Tried, bool Stopped, const std::string& StoppedAt,
     }
 }
 
+template <class TRun, class TPlanFn, class TApplyFn>
+TRun TMainForm::RunStoppably(const TPlanFn& Plan, const TApplyFn& Apply, TRun Untouched) {
+    const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
+    // Over a hundred thousand files the plan takes a while: the window
+    // breathes meanwhile, and a stop ends the plan and leaves every file as
+    // it is.
+    const auto Planned = Plan([this] {
+        TBusyCommand::Breathe();
+        return !FStopAsked;
+    });
+    if (FStopAsked) {
+        Untouched.Stopped = true;
+        return Untouched;
+    }
+    return Apply(*FMediaList, Planned, FJournal, [this] { return StepBatch(); });
+}
+
 void TMainForm::RenameFilesFromTags() {
     ui->lstLog->clear();
     if (FMediaList->Count() == 0) {
@@ -113,23 +130,11 @@ void TMainForm::RenameFilesFromTags() {
     }};
     StartProgress(FMediaList->Count());
     ui->pbRenameProgress->setValue(0);
-    TRenameRun Run;
-    {
-        const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
-        // Over a hundred thousand files the plan takes a while: the window
-        // breathes meanwhile, and a stop ends the plan and leaves every file
-        // as it is.
-        const TRenamePlan Plan = PlanRenames(*FMediaList, RenameOptionIndex(), [this] {
-            TBusyCommand::Breathe();
-            return !FStopAsked;
-        });
-        if (!FStopAsked)
-            Run = ApplyRenamePlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
-        else {
-            Run.Stopped = true;
-            Run.ListAfter = FJournal.ListBefore();
-        }
-    }
+    TRenameRun Untouched;
+    Untouched.ListAfter = FJournal.ListBefore();
+    const TRenameRun Run = RunStoppably(
+        [this](const auto& Step) { return PlanRenames(*FMediaList, RenameOptionIndex(), Step); },
+        ApplyRenamePlan, std::move(Untouched));
     ui->pbRenameProgress->setValue(0);
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
@@ -148,21 +153,12 @@ void TMainForm::SetTagsFromFileNames() {
         ShowUndoState();
     }};
     StartProgress(FMediaList->Count());
-    TTagRun Run;
-    {
-        const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
-        // Over a hundred thousand files the plan takes a while: the window
-        // breathes meanwhile, and a stop ends it.
-        const TTagPlan Plan = PlanTags(*FMediaList, RenameOptionIndex(), TDiskCheck::Skip,
-                                       TPlanReach::ToTheStop, [this] {
-                                           TBusyCommand::Breathe();
-                                           return !FStopAsked;
-                                       });
-        if (!FStopAsked)
-            Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
-        else
-            Run.Stopped = true;
-    }
+    const TTagRun Run = RunStoppably(
+        [this](const auto& Step) {
+            return PlanTags(*FMediaList, RenameOptionIndex(), TDiskCheck::Skip,
+                            TPlanReach::ToTheStop, Step);
+        },
+        ApplyTagPlan, TTagRun{});
     // A run stopped by an error or by the user still leaves the window true
     // to the disk before the error is reported.
     ui->pbRenameProgress->setValue(0);
@@ -180,22 +176,13 @@ void TMainForm::CopyTagsFromID3v2() {
         ShowUndoState();
     }};
     StartProgress(FMediaList->Count());
-    TTagRun Run;
-    {
-        const TStopRequests Stoppable(ui->btnCancel, [this] { RequestStop(); });
-        // Each ID3v2 tag is read before the first write; a tag may hold a
-        // large picture, so the window breathes meanwhile, and a stop ends
-        // the reading.
-        const TTagPlan Plan =
-            PlanTagsFromV2(*FMediaList, TDiskCheck::Skip, TPlanReach::ToTheStop, [this] {
-                TBusyCommand::Breathe();
-                return !FStopAsked;
-            });
-        if (!FStopAsked)
-            Run = ApplyTagPlan(*FMediaList, Plan, FJournal, [this] { return StepBatch(); });
-        else
-            Run.Stopped = true;
-    }
+    // Each ID3v2 tag is read before the first write; a tag may hold a large
+    // picture.
+    const TTagRun Run = RunStoppably(
+        [this](const auto& Step) {
+            return PlanTagsFromV2(*FMediaList, TDiskCheck::Skip, TPlanReach::ToTheStop, Step);
+        },
+        ApplyTagPlan, TTagRun{});
     ui->pbRenameProgress->setValue(0);
     RefreshMediaList();
     AddLogLine("ID3v1 written from ID3v2 for " + QString::number(Run.Processed) + " files");

@@ -102,6 +102,10 @@ private:
     // The frame of every batch: its journal begun (or the batch refused,
     // with why), a stop asked for by the user noted, and its last lines.
     void BeginBatch(TBatchKind Kind, const char* Name);
+    // Works the plan out and carries it through; a stop while planning
+    // gives Untouched back, marked stopped.
+    template <class TRun, class TPlanFn, class TApplyFn>
+    TRun RunStoppably(const TPlanFn& Plan, const TApplyFn& Apply, TRun Untouched);
     bool StepBatch();
     void RequestStop();
     void EndBatch(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
