@@ -92,10 +92,13 @@ void TMainForm::EndBatch(int Tried, bool Stopped, const std::string& StoppedAt,
     if (Stopped)
         AddLogLine("Stopped by the user after " + QString::number(Tried) + " of " +
                    QString::number(FJournal.ListBefore().size()) + " files");
-    if (!Error.empty()) {
+    if (!Error.empty())
         AddLogLine("Stopped at \"" + NameToDisplay(StoppedAt) + "\": " + BytesToDisplay(Error));
+    // The outcome is the log's last line: it is shown, not left below the
+    // selected file's status.
+    ui->lstLog->scrollToBottom();
+    if (!Error.empty())
         throw TCorvaneError(Error);
-    }
 }
 
 template <class TRun, class TPlanFn, class TApplyFn>

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -143,6 +144,12 @@ TEST_F(StopBatchTest, ABatchStopsAfterTheFileInHandAndUndoTakesItBack) {
                                                      QString::number(Tried) + " of 60 files"}));
             EXPECT_EQ(MainForm->MediaList().Count(), Songs);
             EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
+            if (!Stop.Closes) {
+                // The stop is seen without scrolling the log.
+                const auto* Log = Control<QListWidget>("lstLog");
+                EXPECT_TRUE(Log->viewport()->rect().contains(
+                    Log->visualItemRect(Log->item(Log->count() - 1))));
+            }
             EXPECT_EQ(MainForm->isVisible(), !Stop.Closes);
             if (Stop.Closes) {
                 // Undo after the window is made anew, as after a restart.
