@@ -146,14 +146,16 @@ std::vector<std::string> SplitBaseName(std::string_view BaseName) {
 }
 
 TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
-                        const TTagCodec& Codec, std::string* Unstorable) {
+                        const TTagCodec& Codec, std::string* Unstorable, std::uint8_t* CutPieces) {
     const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
     if (Pieces.size() != Fields.size())
         return TFill::Misfit;
     std::vector<std::string> Stored;
     std::string Refused;
+    std::uint8_t Cut = 0;
     for (const std::string& Piece : Pieces) {
         TEncoded Field = Codec.Fit(Codec.Decode(Piece), sizeof Tag.Title);
+        Cut |= static_cast<std::uint8_t>(Field.Cut << Stored.size());
         for (std::size_t I = 0; I < Field.Unstorable.size();) {
             const std::size_t Length =
                 std::max<std::size_t>(Utf8SequenceLength(Field.Unstorable, I), 1);
@@ -174,5 +176,7 @@ TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, 
     StrToTagField("", Tag.Album);
     for (std::size_t I = 0; I < Fields.size(); ++I)
         StrToTagField(Stored[I], FieldOf(Tag, Fields[I]));
+    if (CutPieces)
+        *CutPieces = Cut;
     return TFill::Filled;
 }

@@ -60,7 +60,8 @@ enum class TFill : std::uint8_t {
 // piece (the bytes of a file name, read as Codec reads a field) is stored
 // as Codec stores text, and cut after its last whole character that fits.
 // Tag is unchanged unless Filled; Unstorable, when given, gets the
-// characters that cannot be stored.
+// characters that cannot be stored, and CutPieces bit I is set when piece I
+// was cut.
 TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
                         const TTagCodec& Codec = TTagCodec::Automatic(),
-                        std::string* Unstorable = nullptr);
+                        std::string* Unstorable = nullptr, std::uint8_t* CutPieces = nullptr);

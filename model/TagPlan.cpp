@@ -33,7 +33,8 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
     Step.Tag = Before;
-    switch (FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable)) {
+    std::uint8_t CutPieces = 0;
+    switch (FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable, &CutPieces)) {
     case TFill::Misfit:
         Step.PieceCount = static_cast<std::uint8_t>(std::min<std::size_t>(Pieces.size(), 255));
         return Step;
@@ -47,7 +48,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     std::uint8_t Named = 0;
     for (std::size_t I = 0; I < Fields.size(); ++I) {
         Named |= FieldBit(Fields[I]);
-        if (Codec.Encode(Codec.Decode(Pieces[I])).Bytes.size() > sizeof Before.Title)
+        if (CutPieces >> I & 1)
             Step.Shortened |= FieldBit(Fields[I]);
     }
     if (!(Named & tfTitle) && !TagFieldView(Before.Title).empty())

@@ -55,6 +55,7 @@ struct TEncoded {
     // The characters Page cannot hold, each once, in UTF-8, in the order
     // met; empty when all of the text is in Bytes.
     std::string Unstorable;
+    bool Cut = false; // cut to a width (TTagCodec::Fit)
 };
 
 // UTF-8 text in Page. Text that is not valid UTF-8 is taken as it is.

@@ -32,7 +32,7 @@ TEncoded TTagCodec::Fit(std::string_view Text, std::size_t Width) const {
         return Whole;
     // Stored as UTF-8, or text that is no UTF-8 at all: cut as such.
     if (Whole.Bytes == Text)
-        return {std::string(FitToWidth(Whole.Bytes, Width)), {}};
+        return {std::string(FitToWidth(Whole.Bytes, Width)), {}, true};
     // In the code page: whole characters, each as the code page stores it.
     std::size_t End = 0;
     std::string Stored;
@@ -43,5 +43,5 @@ TEncoded TTagCodec::Fit(std::string_view Text, std::size_t Width) const {
             break;
         Stored = Longer;
     }
-    return {Stored, {}};
+    return {Stored, {}, true};
 }

@@ -132,6 +132,24 @@ TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
     EXPECT_EQ(LogLines(), (QStringList{"Preview", "0 files will be tagged"}));
 }
 
+// A field is shortened when its bytes in the list's code page do not fit:
+// thirty accented letters are thirty bytes in Windows-1252.
+TEST_F(PreviewTest, AFieldCutToFitItsBytesIsSaidToBeShortened) {
+    std::string Accented;
+    for (int I = 0; I < 30; ++I)
+        Accented += "é";
+    List({Song("Band-A Title Longer Than Thirty Bytes.mp3"), Song("Band-" + Accented + ".mp3")});
+    Choose("rbRenameMethod1");
+    Preview()->click();
+    EXPECT_EQ(Descriptions(),
+              (QStringList{"will change: Band / A Title Longer Than Thirty Byt (shortened) / no "
+                           "album, tag added",
+                           "will change: Band / " + QString::fromStdString(Accented) +
+                               " / no album, tag added"}));
+    EXPECT_TRUE(LogLines().contains("1 files get a field shortened to fit"))
+        << LogLines().join(" | ").toStdString();
+}
+
 TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
     const std::string Protected = Song("Band-Locked.mp3");
     List({Song("Band-Song.mp3"), Song("x.mp3"), Protected, Song("Band-Late.mp3")});
