@@ -8,6 +8,7 @@
 #include "PathRules.h"
 #include "TagsFromV2Plan.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -74,6 +75,12 @@ const char* RenameReasonLine(TRenameReason Reason) {
     return "";
 }
 
+// A plan over ID3v2 tags reads each file's start: the window breathes.
+bool Breathe() {
+    TBusyCommand::Breathe();
+    return true;
+}
+
 QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Step,
                   const char* What) {
     if (Step.Emptied & Bit)
@@ -129,10 +136,7 @@ void TBatchPreview::Plan(const TMediaInfoList& List, int Method, int Pattern) {
     else if (Method == 1)
         FTags = PlanTags(List, Pattern);
     else
-        FTags = PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::ToTheStop, [] {
-            TBusyCommand::Breathe();
-            return true;
-        });
+        FTags = PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::ToTheStop, Breathe);
 }
 
 void TBatchPreview::Clear() {
@@ -301,13 +305,15 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
             Failing.push_back(Step.Action == TRenameAction::Fail);
         return Failing;
     }
-    const TTagPlan Every = FMethod == 1
-                               ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
-                               : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile, [] {
-                                     TBusyCommand::Breathe();
-                                     return true;
-                                 });
-    for (const TTagStep& Step : Every)
+    // Only the rows past the file where the run stops are not judged yet.
+    const bool Judged = std::none_of(FTags.begin(), FTags.end(), [](const TTagStep& Step) {
+        return Step.Action == TTagAction::NotReached;
+    });
+    const TTagPlan Replanned =
+        Judged         ? TTagPlan{}
+        : FMethod == 1 ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
+                       : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile, Breathe);
+    for (const TTagStep& Step : Judged ? FTags : Replanned)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;
 }

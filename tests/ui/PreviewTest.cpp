@@ -256,4 +256,11 @@ TEST_F(PreviewTest, RemoveFailingTakesOutEveryRowThatWouldFailAtOnce) {
     Remove->click();
     EXPECT_EQ(LogLines().last(), "Removed 3 files that would fail");
     EXPECT_EQ(MainForm->MediaList().Count(), 0);
+
+    // A preview that reached every row is taken as it stands.
+    List({Song("F-Six.mp3"), Song("Misfit.mp3")});
+    Choose("rbRenameMethod1");
+    Remove->click();
+    EXPECT_EQ(LogLines().last(), "Removed 1 files that would fail");
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{Dir / "F-Six.mp3"});
 }
