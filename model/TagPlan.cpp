@@ -58,14 +58,18 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     if (!(Named & tfAlbum) && !TagFieldView(Before.Album).empty())
         Step.Emptied |= tfAlbum;
     Step.Fits = true;
-    Step.Placing = IsID3v1Tag(Entry.Tag()) ? TTagPlacing::Overwrite
-                   : Entry.ReadsTag()      ? TTagPlacing::Append
-                                           : TTagPlacing::AsTheFileEnds;
+    Step.Placing = PlacingOf(Entry);
     Step.Action = TTagAction::Write;
     return Step;
 }
 
 } // namespace
+
+TTagPlacing PlacingOf(const TMediaInfo& Entry) {
+    return IsID3v1Tag(Entry.Tag()) ? TTagPlacing::Overwrite
+           : Entry.ReadsTag()      ? TTagPlacing::Append
+                                   : TTagPlacing::AsTheFileEnds;
+}
 
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
                     const std::function<TTagStep(const TMediaInfo&)>& Make,

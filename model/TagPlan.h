@@ -41,6 +41,9 @@ enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4 };
 // batch has written it.
 enum class TTagPlacing : std::uint8_t { Overwrite, Append, AsTheFileEnds };
 
+// Where a write puts Entry's record, as far as the list knows its file.
+TTagPlacing PlacingOf(const TMediaInfo& Entry);
+
 struct TTagStep {
     TTagAction Action = TTagAction::Misfit;
     bool Fits = false; // the name splits into the pattern's pieces: Tag is set

@@ -19,9 +19,7 @@ TTagStep PlanOne(const TMediaInfo& Entry, const TTagCodec& Codec) {
         return Step;
     }
     Step.Fits = true;
-    Step.Placing = IsID3v1Tag(Entry.Tag()) ? TTagPlacing::Overwrite
-                   : Entry.ReadsTag()      ? TTagPlacing::Append
-                                           : TTagPlacing::AsTheFileEnds;
+    Step.Placing = PlacingOf(Entry);
     const bool AlreadySo = Entry.ReadsTag() && IsID3v1Tag(Entry.End()) &&
                            std::memcmp(&Entry.End(), &Step.Tag, ID3v1TagSize) == 0;
     Step.Action = AlreadySo ? TTagAction::Unchanged : TTagAction::Write;
