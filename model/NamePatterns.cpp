@@ -156,14 +156,7 @@ TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, 
     for (const std::string& Piece : Pieces) {
         TEncoded Field = Codec.Fit(Codec.Decode(Piece), sizeof Tag.Title);
         Cut |= static_cast<std::uint8_t>(Field.Cut << Stored.size());
-        for (std::size_t I = 0; I < Field.Unstorable.size();) {
-            const std::size_t Length =
-                std::max<std::size_t>(Utf8SequenceLength(Field.Unstorable, I), 1);
-            const std::string Char = Field.Unstorable.substr(I, Length);
-            if (Refused.find(Char) == std::string::npos)
-                Refused += Char;
-            I += Length;
-        }
+        AddUnstorable(Refused, Field.Unstorable);
         Stored.push_back(std::move(Field.Bytes));
     }
     if (!Refused.empty()) {

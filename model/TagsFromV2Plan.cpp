@@ -34,7 +34,7 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
     std::string Refused;
     auto Store = [&](const std::string& Field, char* Into, std::size_t Width) {
         const TEncoded Stored = Codec.Fit(Field, Width);
-        Refused += Stored.Unstorable;
+        AddUnstorable(Refused, Stored.Unstorable);
         std::memcpy(Into, Stored.Bytes.data(), std::min(Stored.Bytes.size(), Width));
     };
     Store(Text.Title, Made.Title, sizeof Made.Title);

@@ -105,7 +105,7 @@ void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&F
         return;
     const TEncoded Stored = FCodec.Fit(TextToBytes(Text), N);
     if (!Stored.Unstorable.empty()) {
-        Unstorable += Stored.Unstorable;
+        AddUnstorable(Unstorable, Stored.Unstorable);
         return;
     }
     StrToTagField(Stored.Bytes, Field);

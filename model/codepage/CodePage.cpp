@@ -157,10 +157,17 @@ TEncoded EncodeText(std::string_view Utf8, TCodePage Page) {
     const iconv_t Cd = Converters().Encoder(Page);
     Convert(Cd, Utf8, Result.Bytes, [&Result](std::string_view Rest, bool) {
         const std::size_t Length = std::max<std::size_t>(Utf8SequenceLength(Rest, 0), 1);
-        const std::string Char(Rest.substr(0, Length));
-        if (Result.Unstorable.find(Char) == std::string::npos)
-            Result.Unstorable += Char;
+        AddUnstorable(Result.Unstorable, Rest.substr(0, Length));
         return Length;
     });
     return Result;
+}
+
+void AddUnstorable(std::string& Unstorable, std::string_view More) {
+    for (std::size_t I = 0, Length; I < More.size(); I += Length) {
+        Length = std::max<std::size_t>(Utf8SequenceLength(More, I), 1);
+        const std::string_view Char = More.substr(I, Length);
+        if (Unstorable.find(Char) == std::string::npos)
+            Unstorable += Char;
+    }
 }

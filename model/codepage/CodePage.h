@@ -60,3 +60,7 @@ struct TEncoded {
 
 // UTF-8 text in Page. Text that is not valid UTF-8 is taken as it is.
 TEncoded EncodeText(std::string_view Utf8, TCodePage Page);
+
+// Adds to Unstorable each character of More (UTF-8) that it does not hold
+// yet: what cannot be stored is told once, however often it stands.
+void AddUnstorable(std::string& Unstorable, std::string_view More);

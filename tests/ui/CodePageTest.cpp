@@ -153,11 +153,13 @@ TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) 
     EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
               (QStringList{"ID3 tag set to 1 files", "1 files could not be processed"}));
 
-    // The editor says which characters cannot be stored, and writes nothing.
+    // The editor says which characters cannot be stored, each once, and
+    // writes nothing.
     TMessageSeen Seen;
     SelectRow(1);
     WhenModalShown([&](QWidget*) {
         EditorControl<QLineEdit>("txtTitle")->setText(QString::fromUtf8("Δ and Ω"));
+        EditorControl<QLineEdit>("txtArtist")->setText(QString::fromUtf8("Ω and Δ"));
         RecordNextMessageBox(Seen);
         EditorControl<QPushButton>("btnSave")->click();
     });
