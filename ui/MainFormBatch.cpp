@@ -149,49 +149,51 @@ void TMainForm::RenameFilesFromTags() {
     EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
 }
 
-void TMainForm::SetTagsFromFileNames() {
-    BeginBatch(TBatchKind::Autoset, "Autoset ID3");
+void TMainForm::RunTagBatch(TBatchKind Kind, const char* Name, const TTagPlanner& Plan,
+                            const std::function<void(const TTagRun&)>& Summary) {
+    BeginBatch(Kind, Name);
     const TAtScopeEnd ShowUndo{[this] {
         FJournal.Finish();
         ShowUndoState();
     }};
     StartProgress(FMediaList->Count());
-    const TTagRun Run = RunStoppably(
-        [this](const auto& Step) {
-            return PlanTags(*FMediaList, RenameOptionIndex(), TDiskCheck::Skip,
-                            TPlanReach::ToTheStop, Step);
-        },
-        ApplyTagPlan, TTagRun{});
+    const TTagRun Run = RunStoppably(Plan, ApplyTagPlan, TTagRun{});
     // A run stopped by an error or by the user still leaves the window true
     // to the disk before the error is reported.
     ui->pbRenameProgress->setValue(0);
     RefreshMediaList();
-    AddLogLine("ID3 tag set to " + QString::number(Run.Processed) + " files");
-    if (Run.Failed > 0)
-        AddLogLine(QString::number(Run.Failed) + " files could not be processed");
+    Summary(Run);
     EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
 }
 
+void TMainForm::SetTagsFromFileNames() {
+    RunTagBatch(
+        TBatchKind::Autoset, "Autoset ID3",
+        [this](const std::function<bool()>& Step) {
+            return PlanTags(*FMediaList, RenameOptionIndex(), TDiskCheck::Skip,
+                            TPlanReach::ToTheStop, Step);
+        },
+        [this](const TTagRun& Run) {
+            AddLogLine("ID3 tag set to " + QString::number(Run.Processed) + " files");
+            if (Run.Failed > 0)
+                AddLogLine(QString::number(Run.Failed) + " files could not be processed");
+        });
+}
+
 void TMainForm::CopyTagsFromID3v2() {
-    BeginBatch(TBatchKind::TagsFromV2, "Copy Tags");
-    const TAtScopeEnd ShowUndo{[this] {
-        FJournal.Finish();
-        ShowUndoState();
-    }};
-    StartProgress(FMediaList->Count());
-    // Each ID3v2 tag is read before the first write; a tag may hold a large
-    // picture.
-    const TTagRun Run = RunStoppably(
-        [this](const auto& Step) {
+    RunTagBatch(
+        TBatchKind::TagsFromV2, "Copy Tags",
+        // Each ID3v2 tag is read before the first write; a tag may hold a
+        // large picture.
+        [this](const std::function<bool()>& Step) {
             return PlanTagsFromV2(*FMediaList, TDiskCheck::Skip, TPlanReach::ToTheStop, Step);
         },
-        ApplyTagPlan, TTagRun{});
-    ui->pbRenameProgress->setValue(0);
-    RefreshMediaList();
-    AddLogLine("ID3v1 written from ID3v2 for " + QString::number(Run.Processed) + " files");
-    if (Run.NoSource > 0)
-        AddLogLine(QString::number(Run.NoSource) + " files have no ID3v2 tag");
-    if (Run.Failed > Run.NoSource)
-        AddLogLine(QString::number(Run.Failed - Run.NoSource) + " files could not be processed");
-    EndBatch(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
+        [this](const TTagRun& Run) {
+            AddLogLine("ID3v1 written from ID3v2 for " + QString::number(Run.Processed) + " files");
+            if (Run.NoSource > 0)
+                AddLogLine(QString::number(Run.NoSource) + " files have no ID3v2 tag");
+            if (Run.Failed > Run.NoSource)
+                AddLogLine(QString::number(Run.Failed - Run.NoSource) +
+                           " files could not be processed");
+        });
 }

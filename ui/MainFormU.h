@@ -106,6 +106,12 @@ private:
     // gives Untouched back, marked stopped.
     template <class TRun, class TPlanFn, class TApplyFn>
     TRun RunStoppably(const TPlanFn& Plan, const TApplyFn& Apply, TRun Untouched);
+    // A batch of tag writes in that frame, planned by Plan (given the step
+    // that lets the window breathe and tells a stop); Summary tells the
+    // outcome in the log.
+    using TTagPlanner = std::function<TTagPlan(const std::function<bool()>&)>;
+    void RunTagBatch(TBatchKind Kind, const char* Name, const TTagPlanner& Plan,
+                     const std::function<void(const TTagRun&)>& Summary);
     bool StepBatch();
     void RequestStop();
     void EndBatch(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
