@@ -1,7 +1,7 @@
-#include "AppWindows.h"
-#include "CommandLine.h"
 #include "MainFormU.h"
-#include "StartupFiles.h"
+#include "desktop/AppWindows.h"
+#include "desktop/CommandLine.h"
+#include "desktop/StartupFiles.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -3,11 +3,11 @@
 //
 //   build/bench/add_folder_bench [files]      (100000 by default, in 1000 folders)
 
-#include "AppWindows.h"
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "PaintWatch.h"
+#include "desktop/AppWindows.h"
 
 #include <QApplication>
 

@@ -4,11 +4,11 @@
 //
 //   build/bench/batch_bench [files]      (10000 by default)
 
-#include "AppWindows.h"
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "PaintWatch.h"
+#include "desktop/AppWindows.h"
 
 #include <QApplication>
 #include <QPushButton>

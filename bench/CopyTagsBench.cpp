@@ -5,11 +5,11 @@
 //
 //   build/bench/copy_tags_bench [files]      (10000 by default)
 
-#include "AppWindows.h"
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "PaintWatch.h"
+#include "desktop/AppWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

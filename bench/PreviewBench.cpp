@@ -7,13 +7,13 @@
 // on, the time from a click on another name pattern or method until the
 // window has been repainted, for 10,000 rows and for all of them.
 
-#include "AppWindows.h"
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "RenamePlan.h"
 #include "TagPlan.h"
+#include "desktop/AppWindows.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "FolderSearch.h"
 
-#include "FileAccess.h"
 #include "PathRules.h"
+#include "door/FileAccess.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "FolderView.h"
 
-#include "FileSystemKind.h"
 #include "PathRules.h"
+#include "door/FileSystemKind.h"
 
 #include <algorithm>
 #include <cerrno>

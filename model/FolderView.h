@@ -5,7 +5,7 @@
 // name freed or taken by an earlier file of the batch counts for a later
 // one. Nothing here changes the disk.
 
-#include "FileAccess.h"
+#include "door/FileAccess.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "MediaInfo.h"
 
-#include "FileAccess.h"
 #include "PathRules.h"
 #include "TagFile.h"
+#include "door/FileAccess.h"
 
 #include <cerrno>
 

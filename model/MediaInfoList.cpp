@@ -1,8 +1,8 @@
 #include "MediaInfoList.h"
 
-#include "CodePageDetection.h"
 #include "PathRules.h"
 #include "TagReads.h"
+#include "codepage/CodePageDetection.h"
 
 bool TMediaInfoList::IsSupportedFile(const std::string& FileName) {
     return HasExtension(FileName, ".mp3") || HasExtension(FileName, ".wma");

@@ -5,7 +5,7 @@
 
 #include "MediaInfo.h"
 #include "ObjectList.h"
-#include "TagCodec.h"
+#include "codepage/TagCodec.h"
 
 #include <functional>
 #include <memory>

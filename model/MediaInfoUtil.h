@@ -3,7 +3,6 @@
 // The media model: the ID3v1 record and its file access, the media entry and
 // the media list. Plain C++ and POSIX; no user interface.
 
-#include "BatchJournal.h"
 #include "CorvaneError.h"
 #include "FolderSearch.h"
 #include "ID3v1Tag.h"
@@ -12,3 +11,4 @@
 #include "NamePatterns.h"
 #include "PathRules.h"
 #include "TagFile.h"
+#include "journal/BatchJournal.h"

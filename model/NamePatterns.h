@@ -3,9 +3,9 @@
 // The five name patterns, read in both directions: a file name built from a
 // tag, and a tag filled from a file name.
 
-#include "FileAccess.h"
 #include "ID3v1Tag.h"
-#include "TagCodec.h"
+#include "codepage/TagCodec.h"
+#include "door/FileAccess.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,10 @@
 #include "RenamePlan.h"
 
 #include "BatchChunks.h"
-#include "BatchJournal.h"
 #include "FolderView.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
+#include "journal/BatchJournal.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,8 +4,8 @@
 // its new path or why it keeps its name, exactly as the run will find it.
 // The disk is only looked at (each folder once), never changed.
 
-#include "FileAccess.h"
 #include "MediaInfoList.h"
+#include "door/FileAccess.h"
 
 #include <cstdint>
 #include <functional>

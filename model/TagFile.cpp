@@ -1,8 +1,8 @@
 #include "TagFile.h"
 
 #include "CorvaneError.h"
-#include "FileAccess.h"
 #include "TagWriter.h"
+#include "door/FileAccess.h"
 
 #include <cerrno>
 

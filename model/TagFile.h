@@ -2,8 +2,8 @@
 
 // Reading and writing the ID3v1 record at the end of a file.
 
-#include "FileIdentity.h"
 #include "ID3v1Tag.h"
+#include "door/FileIdentity.h"
 
 #include <cstdint>
 #include <string>

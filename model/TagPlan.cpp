@@ -1,12 +1,12 @@
 #include "TagPlan.h"
 
 #include "BatchChunks.h"
-#include "BatchJournal.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
 #include "TagFile.h"
 #include "TagWriter.h"
 #include "WriteCheck.h"
+#include "journal/BatchJournal.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "TagReads.h"
 
-#include "FaultInjection.h"
+#include "door/FaultInjection.h"
 
 #include <liburing.h>
 

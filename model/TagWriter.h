@@ -6,8 +6,8 @@
 // first), and the outcome reported as the disk holds it, also when a call
 // fails half way.
 
-#include "FileAccess.h"
 #include "ID3v1Tag.h"
+#include "door/FileAccess.h"
 
 #include <cstdint>
 #include <string>

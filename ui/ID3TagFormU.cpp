@@ -1,14 +1,14 @@
 #include "ID3TagFormU.h"
 #include "ui_ID3TagFormU.h"
 
-#include "DisplayText.h"
-#include "ErrorReport.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
-#include "TagFieldValidator.h"
 #include "TagFile.h"
 #include "TagWriter.h"
 #include "Utf8Text.h"
+#include "desktop/ErrorReport.h"
+#include "editor/TagFieldValidator.h"
+#include "text/DisplayText.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 // The small modal editor for the title, artist and album of one file's tag.
 
-#include "FileIdentity.h"
 #include "ID3v1Tag.h"
-#include "TagCodec.h"
+#include "codepage/TagCodec.h"
+#include "door/FileIdentity.h"
 
 #include <QDialog>
 

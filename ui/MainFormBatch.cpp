@@ -4,15 +4,15 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "BusyCommand.h"
 #include "CorvaneError.h"
-#include "DisplayText.h"
 #include "MediaInfoList.h"
-#include "MediaListModel.h"
 #include "RenamePlan.h"
-#include "StopRequests.h"
 #include "TagPlan.h"
 #include "TagsFromV2Plan.h"
+#include "busy/BusyCommand.h"
+#include "busy/StopRequests.h"
+#include "list/MediaListModel.h"
+#include "text/DisplayText.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "DisplayText.h"
 #include "MediaInfoList.h"
-#include "MediaListModel.h"
+#include "list/MediaListModel.h"
+#include "text/DisplayText.h"
 
 #include <QActionGroup>
 #include <QMenu>

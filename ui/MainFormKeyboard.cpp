@@ -4,7 +4,7 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "ShortcutToolTip.h"
+#include "desktop/ShortcutToolTip.h"
 
 #include <QShortcut>
 

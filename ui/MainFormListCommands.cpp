@@ -4,16 +4,16 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "DisplayText.h"
-#include "FileAccess.h"
 #include "FolderSearch.h"
 #include "MediaInfoList.h"
-#include "MediaListModel.h"
 #include "PathRules.h"
+#include "door/FileAccess.h"
+#include "list/MediaListModel.h"
+#include "text/DisplayText.h"
 
-#include "BusyCommand.h"
-#include "LoadProgress.h"
-#include "StopRequests.h"
+#include "busy/BusyCommand.h"
+#include "busy/StopRequests.h"
+#include "list/LoadProgress.h"
 
 #include <QFile>
 #include <QFileDialog>

@@ -4,11 +4,11 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "DisplayText.h"
 #include "MediaInfoList.h"
+#include "text/DisplayText.h"
 
-#include "Announcer.h"
-#include "MediaListDelegate.h"
+#include "list/MediaListDelegate.h"
+#include "log/Announcer.h"
 
 #include <QPainter>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "ui_MainFormU.h"
 
 #include "MediaInfoList.h"
-#include "MediaListModel.h"
+#include "list/MediaListModel.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include "ID3TagFormU.h"
 #include "MediaInfoList.h"
-#include "ScreenPlacement.h"
+#include "desktop/ScreenPlacement.h"
 
 void TMainForm::EditSelectedTag() {
     const int Row = SelectedRow();

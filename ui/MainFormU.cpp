@@ -1,16 +1,16 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "Announcer.h"
-#include "BusyCommand.h"
-#include "DisplayText.h"
-#include "ErrorReport.h"
-#include "FileDialogRoom.h"
 #include "MediaInfoList.h"
-#include "MediaListDelegate.h"
-#include "MediaListModel.h"
-#include "ScreenPlacement.h"
-#include "StopRequests.h"
+#include "busy/BusyCommand.h"
+#include "busy/StopRequests.h"
+#include "desktop/ErrorReport.h"
+#include "desktop/FileDialogRoom.h"
+#include "desktop/ScreenPlacement.h"
+#include "list/MediaListDelegate.h"
+#include "list/MediaListModel.h"
+#include "log/Announcer.h"
+#include "text/DisplayText.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "BatchJournal.h"
-#include "BatchPreview.h"
+#include "batch/BatchPreview.h"
+#include "journal/BatchJournal.h"
 
 #include <functional>
 #include <memory>

@@ -5,10 +5,10 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
-#include "BusyCommand.h"
-#include "DisplayText.h"
 #include "MediaInfoList.h"
-#include "MediaListModel.h"
+#include "busy/BusyCommand.h"
+#include "list/MediaListModel.h"
+#include "text/DisplayText.h"
 
 #include <QDateTime>
 

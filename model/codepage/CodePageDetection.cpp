@@ -1,4 +1,4 @@
-#include "CodePageDetection.h"
+#include "codepage/CodePageDetection.h"
 
 #include "Utf8Text.h"
 

@@ -5,7 +5,7 @@
 // ASCII nor valid UTF-8 say anything: the others read alike in every code
 // page.
 
-#include "CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <optional>
 #include <string>

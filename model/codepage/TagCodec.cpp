@@ -1,4 +1,4 @@
-#include "TagCodec.h"
+#include "codepage/TagCodec.h"
 
 #include "Utf8Text.h"
 

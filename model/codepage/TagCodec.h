@@ -4,7 +4,7 @@
 // page, the one the user chose or, in "Automatic", the one detected from
 // its tags (Windows-1252 where none is detected).
 
-#include "CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "FaultInjection.h"
+#include "door/FaultInjection.h"
 
 namespace {
 

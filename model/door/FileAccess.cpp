@@ -1,7 +1,7 @@
-#include "FileAccess.h"
+#include "door/FileAccess.h"
 
-#include "FaultInjection.h"
 #include "PathRules.h"
+#include "door/FaultInjection.h"
 
 #include <algorithm>
 

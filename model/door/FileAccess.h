@@ -6,7 +6,7 @@
 // back as the call's own failure value with errno set, so a caller on a hot
 // path (a list refresh) pays nothing for them.
 
-#include "FileIdentity.h"
+#include "door/FileIdentity.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "FileSystemKind.h"
+#include "door/FileSystemKind.h"
 
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>

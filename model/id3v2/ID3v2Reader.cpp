@@ -1,6 +1,6 @@
-#include "ID3v2Reader.h"
+#include "id3v2/ID3v2Reader.h"
 
-#include "FileAccess.h"
+#include "door/FileAccess.h"
 
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1genres.h>

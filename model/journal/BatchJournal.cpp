@@ -1,4 +1,4 @@
-#include "BatchJournal.h"
+#include "journal/BatchJournal.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 // disk shows in effect, and nothing of a file that is no longer as the
 // batch left it.
 
-#include "JournalFile.h"
+#include "journal/JournalFile.h"
 
 #include <cstdint>
 #include <functional>

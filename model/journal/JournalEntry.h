@@ -4,9 +4,9 @@
 // change is made, with all that is needed to tell from the disk alone
 // whether the change is in effect, and to take it back.
 
-#include "FileAccess.h"
-#include "FileIdentity.h"
 #include "ID3v1Tag.h"
+#include "door/FileAccess.h"
+#include "door/FileIdentity.h"
 
 #include <cstdint>
 #include <string>

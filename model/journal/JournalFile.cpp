@@ -1,8 +1,8 @@
-#include "JournalFile.h"
+#include "journal/JournalFile.h"
 
 #include "CorvaneError.h"
-#include "FileAccess.h"
-#include "JournalFormat.h"
+#include "door/FileAccess.h"
+#include "journal/JournalFormat.h"
 
 #include <cerrno>
 #include <cstdlib>

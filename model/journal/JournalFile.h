@@ -10,7 +10,7 @@
 // has ended. A crash leaves the end mark out and may cut the last record;
 // what reads whole is used, and nothing after a record that does not.
 
-#include "JournalEntry.h"
+#include "journal/JournalEntry.h"
 
 #include <cstdint>
 #include <string>

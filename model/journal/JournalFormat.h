@@ -4,7 +4,7 @@
 // in little-endian order, strings with their length. Nothing here touches
 // the disk.
 
-#include "JournalFile.h"
+#include "journal/JournalFile.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "BatchJournal.h"
-#include "FileAccess.h"
+#include "journal/BatchJournal.h"
 #include "TagFile.h"
 #include "TagWriter.h"
 #include "TestFiles.h"
+#include "door/FileAccess.h"
 
 #include <gtest/gtest.h>
 

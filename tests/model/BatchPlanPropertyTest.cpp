@@ -4,8 +4,6 @@
 // asking the disk in turn. Every row's verdict must be what happened to that
 // file, the counts must be the run's, and the two folders must end alike.
 
-#include "BatchJournal.h"
-#include "FileAccess.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "RenamePlan.h"
@@ -13,6 +11,8 @@
 #include "TagPlan.h"
 #include "TagWriter.h"
 #include "TestFiles.h"
+#include "door/FileAccess.h"
+#include "journal/BatchJournal.h"
 
 #include <gtest/gtest.h>
 

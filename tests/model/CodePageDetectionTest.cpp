@@ -5,7 +5,7 @@
 // written. The table is printed; a fall below what was measured on the
 // 100-tag lists fails.
 
-#include "CodePageDetection.h"
+#include "codepage/CodePageDetection.h"
 
 #include <gtest/gtest.h>
 

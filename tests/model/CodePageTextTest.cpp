@@ -2,7 +2,7 @@
 // also the one a converter holds back in case a combining mark follows,
 // and each byte that does not convert shows as U+FFFD in its place.
 
-#include "CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <gtest/gtest.h>
 

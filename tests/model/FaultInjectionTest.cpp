@@ -8,13 +8,13 @@
 // or wholly new, the counts and messages say what the disk holds, and the
 // journal on disk takes back every file to its original bytes.
 
-#include "FaultInjection.h"
-#include "BatchJournal.h"
+#include "door/FaultInjection.h"
 #include "MediaInfoList.h"
 #include "RenamePlan.h"
 #include "TagPlan.h"
 #include "TagWriter.h"
 #include "TestFiles.h"
+#include "journal/BatchJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // damaged anywhere is never read as something it does not say, and one
 // that makes no sense is set aside, not deleted.
 
-#include "BatchJournal.h"
-#include "JournalFormat.h"
 #include "MediaInfoList.h"
 #include "RenamePlan.h"
 #include "TagFile.h"
 #include "TagPlan.h"
 #include "TagWriter.h"
 #include "TestFiles.h"
+#include "journal/BatchJournal.h"
+#include "journal/JournalFormat.h"
 
 #include <gtest/gtest.h>
 

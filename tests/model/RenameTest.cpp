@@ -1,5 +1,5 @@
-#include "FileAccess.h"
 #include "TestFiles.h"
+#include "door/FileAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // exFAT folder (a user-space driver on a loop device) where the plan must
 // name what the run does.
 
-#include "BatchJournal.h"
-#include "FileSystemKind.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "RenamePlan.h"
 #include "TestFiles.h"
+#include "door/FileSystemKind.h"
+#include "journal/BatchJournal.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // last 128 bytes exactly as expected, everything before them unchanged,
 // the counts, and Undo byte for byte.
 
-#include "BatchJournal.h"
 #include "MediaInfoList.h"
 #include "TagsFromV2Plan.h"
 #include "TestFiles.h"
+#include "journal/BatchJournal.h"
 
 #include <gtest/gtest.h>
 

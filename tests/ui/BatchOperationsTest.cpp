@@ -1,9 +1,9 @@
 // "Rename Files" and "Autoset ID3" on real files.
 
-#include "JournalFile.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "journal/JournalFile.h"
 
 #include <QApplication>
 #include <QListView>

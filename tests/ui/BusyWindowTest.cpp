@@ -2,10 +2,10 @@
 // works, and nothing but the command itself changes what the window ends
 // up showing.
 
-#include "BusyCommand.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "busy/BusyCommand.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The desktop shortcuts and what a screen reader is told.
 
 #include "MediaInfoList.h"
-#include "ShortcutToolTip.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "desktop/ShortcutToolTip.h"
 
 #include <QAccessible>
 #include <QApplication>

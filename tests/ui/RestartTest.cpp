@@ -2,10 +2,10 @@
 // offers to undo it, tells of a batch that never finished, and sets aside a
 // journal that makes no sense.
 
-#include "BatchJournal.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "journal/BatchJournal.h"
 
 #include <QPushButton>
 #include <QRadioButton>

@@ -1,10 +1,10 @@
 // What the program takes from outside at start: its command line, the
 // files a file manager names, and the screen it has to fit on.
 
-#include "CommandLine.h"
-#include "DisplayText.h"
-#include "ScreenPlacement.h"
-#include "StartupFiles.h"
+#include "desktop/CommandLine.h"
+#include "desktop/ScreenPlacement.h"
+#include "desktop/StartupFiles.h"
+#include "text/DisplayText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // made anew as after a restart. Every other input waits until the batch is
 // done.
 
-#include "BusyCommand.h"
 #include "MediaInfoList.h"
-#include "StopRequests.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "busy/BusyCommand.h"
+#include "busy/StopRequests.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,5 +1,5 @@
-#include "AppWindows.h"
 #include "TagReads.h"
+#include "desktop/AppWindows.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "JournalFile.h"
+#include "journal/JournalFile.h"
 
 #include <filesystem>
 

@@ -4,9 +4,9 @@
 // names, answering modal dialogs as a user would, and reading what the
 // window shows.
 
-#include "AppWindows.h"
 #include "ID3TagFormU.h"
 #include "MainFormU.h"
+#include "desktop/AppWindows.h"
 
 #include <QListView>
 #include <QListWidget>

@@ -1,4 +1,4 @@
-#include "Announcer.h"
+#include "log/Announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

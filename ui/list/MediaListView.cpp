@@ -1,4 +1,4 @@
-#include "MediaListView.h"
+#include "list/MediaListView.h"
 
 TMediaListView::TMediaListView(QWidget* parent) : QListView(parent) {}
 

@@ -3,7 +3,7 @@
 // The message boxes of the program: its own error report for an error that
 // escapes a handler, and the plain box with one OK button.
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 #include <QString>
 

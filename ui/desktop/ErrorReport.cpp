@@ -1,4 +1,4 @@
-#include "ErrorReport.h"
+#include "desktop/ErrorReport.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "desktop/CommandLine.h"
 
 TCommandLine ReadCommandLine(const std::vector<std::string>& Arguments) {
     TCommandLine Line;

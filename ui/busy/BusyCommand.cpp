@@ -1,6 +1,6 @@
-#include "BusyCommand.h"
+#include "busy/BusyCommand.h"
 
-#include "StopRequests.h"
+#include "busy/StopRequests.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
-#include "MediaListModel.h"
+#include "list/MediaListModel.h"
 
-#include "BatchPreview.h"
-#include "DisplayText.h"
 #include "MediaInfoList.h"
+#include "batch/BatchPreview.h"
+#include "text/DisplayText.h"
 
 TMediaListModel::TMediaListModel(const TMediaInfoList& List, const TBatchPreview& Preview,
                                  QObject* parent)

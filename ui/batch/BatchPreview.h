@@ -4,9 +4,9 @@
 // listed files, row by row, in the words of the window. The plan itself is
 // worked out by the model; this only tells it.
 
-#include "CodePage.h"
 #include "RenamePlan.h"
 #include "TagPlan.h"
+#include "codepage/CodePage.h"
 
 #include <QString>
 #include <QStringList>

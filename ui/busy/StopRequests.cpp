@@ -1,6 +1,6 @@
-#include "StopRequests.h"
+#include "busy/StopRequests.h"
 
-#include "BusyCommand.h"
+#include "busy/BusyCommand.h"
 
 #include <QApplication>
 #include <QKeyEvent>

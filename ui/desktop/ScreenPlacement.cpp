@@ -1,4 +1,4 @@
-#include "ScreenPlacement.h"
+#include "desktop/ScreenPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "StartupFiles.h"
+#include "desktop/StartupFiles.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "MediaListDelegate.h"
+#include "list/MediaListDelegate.h"
 
-#include "MediaListModel.h"
+#include "list/MediaListModel.h"
 
 #include <QAbstractItemView>
 #include <QHelpEvent>

@@ -1,12 +1,12 @@
-#include "BatchPreview.h"
+#include "batch/BatchPreview.h"
 
-#include "BusyCommand.h"
-#include "DisplayText.h"
-#include "FileAccess.h"
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
 #include "TagsFromV2Plan.h"
+#include "busy/BusyCommand.h"
+#include "door/FileAccess.h"
+#include "text/DisplayText.h"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "ShortcutToolTip.h"
+#include "desktop/ShortcutToolTip.h"
 
 #include <QAbstractButton>
 #include <QHelpEvent>

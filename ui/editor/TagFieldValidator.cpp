@@ -1,6 +1,6 @@
-#include "TagFieldValidator.h"
+#include "editor/TagFieldValidator.h"
 
-#include "DisplayText.h"
+#include "text/DisplayText.h"
 
 namespace {
 

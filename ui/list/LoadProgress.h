@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BusyCommand.h"
+#include "busy/BusyCommand.h"
 
 #include <QProgressBar>
 

@@ -4,7 +4,7 @@
 // file names on old collections are often Latin-1, not UTF-8, and paths must
 // reach the file system with their exact bytes.
 
-#include "CodePage.h"
+#include "codepage/CodePage.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FileDialogRoom.h"
+#include "desktop/FileDialogRoom.h"
 
 #include <QEvent>
 #include <QFileDialog>

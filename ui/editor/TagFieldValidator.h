@@ -5,7 +5,7 @@
 // after its last whole character that does, as a maximum length would cut it; the text shown when
 // the editor opened is accepted as it is, since an untouched field keeps its own bytes.
 
-#include "TagCodec.h"
+#include "codepage/TagCodec.h"
 
 #include <QString>
 #include <QValidator>

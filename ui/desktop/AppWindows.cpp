@@ -1,8 +1,8 @@
-#include "AppWindows.h"
+#include "desktop/AppWindows.h"
 
-#include "CommandLine.h"
 #include "ID3TagFormU.h"
 #include "MainFormU.h"
+#include "desktop/CommandLine.h"
 
 #include <QApplication>
 #include <QIcon>
