@@ -1,27 +1,34 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
+#include "ID3TagFormU.h"
 #include "MediaInfoList.h"
+#include "batch/BatchRunner.h"
 #include "busy/BusyCommand.h"
 #include "busy/StopRequests.h"
 #include "desktop/ErrorReport.h"
 #include "desktop/FileDialogRoom.h"
 #include "desktop/ScreenPlacement.h"
+#include "desktop/ShortcutToolTip.h"
+#include "journal/JournalFile.h"
+#include "list/CodePageMenu.h"
 #include "list/MediaListDelegate.h"
 #include "list/MediaListModel.h"
-#include "log/Announcer.h"
+#include "log/LogPane.h"
 #include "text/DisplayText.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
-#include <QTimer>
+#include <QShortcut>
 #include <QUrl>
+
+#include <algorithm>
 
 TMainForm* MainForm = nullptr;
 
@@ -55,14 +62,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
     KeepOnScreen(this);
     FormCreate();
     ConnectHandlers();
-    CreateCodePageMenu();
     CreateShortcuts();
     NameControlsForScreenReaders();
-    // The last batch, as if it had just run: Undo takes it back after a
-    // restart or a crash.
-    FJournal.KeepIn(DefaultJournalFolder());
-    ReportRecovery(FJournal.Recover());
-    ShowUndoState();
+    FBatch->KeepJournalIn(DefaultJournalFolder());
 }
 
 TMainForm::~TMainForm() {
@@ -86,9 +88,6 @@ void TMainForm::FormCreate() {
     ui->btnUndo->setIcon(QIcon(":/icons/edit-undo.svg"));
     ui->btnPreview->setIcon(QIcon(":/icons/preview.svg"));
     ui->btnRemoveFailing->setIcon(QIcon(":/icons/remove-failing.svg"));
-    FIconWillChange = QIcon(":/icons/preview-change.svg");
-    FIconUnchanged = QIcon(":/icons/preview-same.svg");
-    FIconWillFail = QIcon(":/icons/preview-fail.svg");
     ui->btnRename->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     ui->btnAbout->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
@@ -106,21 +105,25 @@ void TMainForm::FormCreate() {
     QPalette LogPalette = ui->lstLog->palette();
     LogPalette.setColor(QPalette::Text, QColor(128, 128, 128));
     ui->lstLog->setPalette(LogPalette);
+    FLog = new TLogPane(ui->lstLog, this);
 
-    FAnnouncer = new TAnnouncer(this);
-    FAnnounceTimer = new QTimer(this);
-    FAnnounceTimer->setSingleShot(true);
-    FAnnounceTimer->setInterval(0);
-    connect(FAnnounceTimer, &QTimer::timeout, this, &TMainForm::AnnounceLog);
-
-    FMediaModel = new TMediaListModel(*FMediaList, FPreview, this);
+    FMediaModel = new TMediaListModel(
+        *FMediaList, FPreview,
+        {FIconComplete, FIconIncomplete, FIconNoTag, QIcon(":/icons/preview-change.svg"),
+         QIcon(":/icons/preview-same.svg"), QIcon(":/icons/preview-fail.svg")},
+        this);
     ui->lstMediaNames->setModel(FMediaModel);
-    ui->lstMediaNames->setItemDelegate(new TMediaListDelegate(
-        [this](QPainter* Canvas, int Row, const QRect& Rect, bool Selected) {
-            lstMediaNamesDrawItem(Canvas, Row, Rect, Selected);
-        },
-        this));
+    ui->lstMediaNames->setItemDelegate(new TMediaListDelegate(this));
 
+    FCodePages = new TCodePageMenu(ui->btnCodePage, *FMediaList, this);
+    FBatch = std::make_unique<TBatchRunner>(
+        *FMediaList, TBatchRunner::TWindow{ui->pbRenameProgress, ui->btnCancel, ui->btnUndo, FLog,
+                                           [this] { FMediaModel->ResetRows(0); },
+                                           [this] { RefreshMediaList(); }});
+    CreateDialogs();
+}
+
+void TMainForm::CreateDialogs() {
     // Qt's own dialogs, not the desktop's: the same on every desktop, and
     // their objects can be answered by a test.
     dlgOpenFiles = new QFileDialog(this);
@@ -159,6 +162,7 @@ void TMainForm::FormDestroy() {
     FIconNoTag = QIcon();
     // The view must not ask the model for rows of a list that is gone.
     ui->lstMediaNames->setModel(nullptr);
+    FBatch.reset();
     FMediaList.reset();
 }
 
@@ -183,8 +187,7 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
     // stopped after the file in hand.
     if (TBusyCommand::Breathing()) {
         FCloseAsked = true;
-        if (TStopRequests::Active())
-            RequestStop();
+        TStopRequests::Request();
         Event->ignore();
         return;
     }
@@ -210,9 +213,9 @@ void TMainForm::ConnectHandlers() {
     // Cancel stops a batch that runs (a screen reader's press, a click the
     // breath let in), and ends the program otherwise.
     connect(ui->btnCancel, &QPushButton::clicked, this,
-            [this, Cancel = Guarded(&TMainForm::btnCancelClick)] {
+            [Cancel = Guarded(&TMainForm::btnCancelClick)] {
                 if (TStopRequests::Active())
-                    RequestStop();
+                    TStopRequests::Request();
                 else
                     Cancel();
             });
@@ -221,7 +224,7 @@ void TMainForm::ConnectHandlers() {
     // One change of method, one call: the radio that becomes checked tells.
     for (QRadioButton* Method : {ui->rbRenameMethod0, ui->rbRenameMethod1, ui->rbRenameMethod2})
         connect(Method, &QRadioButton::toggled, this,
-                [this, Changed = Guarded(&TMainForm::rgRenameMethodClick)](bool Checked) {
+                [Changed = Guarded(&TMainForm::rgRenameMethodClick)](bool Checked) {
                     if (Checked)
                         Changed();
                 });
@@ -237,6 +240,55 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);
     Bind(ui->lstMediaNames, &QListView::doubleClicked, &TMainForm::lstMediaNamesDblClick);
+    connect(FCodePages, &TCodePageMenu::Picked, this, [this](std::optional<TCodePage> Page) {
+        RunCommand([this, Page] { ChooseCodePage(Page); });
+    });
+}
+
+// The keys every desktop user expects. They change neither the window's
+// layout nor its focus order.
+void TMainForm::CreateShortcuts() {
+    auto Key = [this](const QKeySequence& Sequence, const std::function<void()>& Handler,
+                      QWidget* Scope = nullptr) {
+        auto* Shortcut = new QShortcut(Sequence, Scope ? Scope : this);
+        if (Scope)
+            Shortcut->setContext(Qt::WidgetShortcut);
+        connect(Shortcut, &QShortcut::activated, this, Handler);
+        return Sequence;
+    };
+    auto Tip = [](QAbstractButton* Button, const QKeySequence& Sequence) {
+        new TShortcutToolTip(Button, Sequence);
+    };
+    Tip(ui->btnAddFiles, Key(QKeySequence::Open, Guarded(&TMainForm::btnAddFilesClick)));
+    Tip(ui->btnAddFolder,
+        Key(QKeySequence("Ctrl+Shift+O"), Guarded(&TMainForm::btnAddFolderClick)));
+    Tip(ui->btnDeleteSelected,
+        Key(QKeySequence::Delete, Guarded(&TMainForm::btnDeleteSelectedClick)));
+    Tip(ui->btnClear, Key(QKeySequence("Ctrl+L"), Guarded(&TMainForm::btnClearClick)));
+    Tip(ui->btnUndo, Key(QKeySequence::Undo, Guarded(&TMainForm::btnUndoClick)));
+    Tip(ui->btnPreview, Key(QKeySequence("Ctrl+P"), Guarded(&TMainForm::TogglePreview)));
+    Tip(ui->btnRemoveFailing,
+        Key(QKeySequence("Ctrl+Shift+Delete"), Guarded(&TMainForm::btnRemoveFailingClick)));
+    Tip(ui->btnCodePage,
+        Key(QKeySequence("Ctrl+E"), [this] { RunCommand([this] { FCodePages->Show(); }); }));
+    Key(QKeySequence::HelpContents, Guarded(&TMainForm::btnAboutClick));
+    for (const int K : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_F2})
+        Key(QKeySequence(K), Guarded(&TMainForm::itmID3TagInfoClick), ui->lstMediaNames);
+}
+
+void TMainForm::NameControlsForScreenReaders() {
+    for (QToolButton* Button :
+         {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder, ui->btnClear, ui->btnUndo,
+          ui->btnPreview, ui->btnRemoveFailing, ui->btnCodePage})
+        Button->setAccessibleName(Button->toolTip());
+    ui->lstMediaNames->setAccessibleName("Media List");
+    ui->lstLog->setAccessibleName("Log");
+    ui->pbRenameProgress->setAccessibleName("Progress");
+    ui->ToolBar1->setAccessibleName("Media list tools");
+    ui->bvlBottom->setAccessibleName("Separator");
+    ui->ToolButton1->setAccessibleName("Separator");
+    ui->ToolButton2->setAccessibleName("Separator");
+    ui->ToolButton3->setAccessibleName("Separator");
 }
 
 int TMainForm::RenameOptionIndex() const {
@@ -248,12 +300,17 @@ int TMainForm::RenameOptionIndex() const {
     return -1;
 }
 
-int TMainForm::RenameMethodIndex() const {
-    if (ui->rbRenameMethod0->isChecked())
-        return 0;
-    if (ui->rbRenameMethod1->isChecked())
-        return 1;
-    return ui->rbRenameMethod2->isChecked() ? 2 : -1;
+TBatchKind TMainForm::RenameMethod() const {
+    const QRadioButton* Buttons[] = {ui->rbRenameMethod0, ui->rbRenameMethod1, ui->rbRenameMethod2};
+    for (std::size_t I = 0; I < BatchMethods().size(); ++I)
+        if (Buttons[I]->isChecked())
+            return BatchMethods()[I].Kind;
+    return BatchMethods().front().Kind;
+}
+
+int TMainForm::SelectedRow() const {
+    const QModelIndexList Rows = ui->lstMediaNames->selectionModel()->selectedIndexes();
+    return Rows.isEmpty() ? -1 : Rows.first().row();
 }
 
 void TMainForm::btnAboutClick() {
@@ -269,21 +326,114 @@ void TMainForm::btnCancelClick() {
 }
 
 void TMainForm::rgRenameMethodClick() {
-    switch (RenameMethodIndex()) {
-    case 0:
-        ui->btnRename->setText("Rename Files");
-        break;
-    case 1:
-        ui->btnRename->setText("Autoset ID3");
-        break;
-    case 2:
-        ui->btnRename->setText("Copy Tags");
-        break;
-    default:
-        break;
+    const TBatchMethod& Method = MethodOf(RenameMethod());
+    ui->btnRename->setText(Method.Caption);
+    ui->grpRenameOptions->setEnabled(Method.UsesPattern);
+    UpdatePreview();
+}
+
+// The list and its view.
+
+void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& Rect,
+                                      bool Selected) {
+    TMediaListDelegate::PaintRow(Canvas, FMediaModel->index(Index), Rect, Selected,
+                                 ui->lstMediaNames->palette().color(QPalette::WindowText));
+}
+
+void TMainForm::lstMediaNamesSelectionChange() {
+    // The preview's summary stands in the log in place of the row's status.
+    if (FPreview.Active())
+        return;
+    const TMediaInfo* Entry = FMediaList->GetItem(SelectedRow());
+    if (!Entry)
+        return;
+    FLog->SetText(Entry->StatusText());
+}
+
+void TMainForm::RefreshMediaList() {
+    FMediaList->RefreshAll(TBusyCommand::BreatheAt);
+    RebuildView();
+}
+
+void TMainForm::RebuildView() {
+    ui->lstMediaNames->setUpdatesEnabled(false);
+    FMediaModel->ResetRows(FMediaList->Count());
+    ui->lstMediaNames->setUpdatesEnabled(true);
+    // The rows and the log show the tags in the code page of the list as
+    // it is now.
+    FCodePages->FollowList();
+    if (FMediaModel->rowCount() > 0)
+        ui->lstMediaNames->setCurrentIndex(FMediaModel->index(0));
+    UpdatePreview();
+}
+
+void TMainForm::btnAddFilesClick() {
+    if (dlgOpenFiles->exec() == QDialog::Accepted) {
+        std::vector<std::string> Files;
+        for (const QString& File : dlgOpenFiles->selectedFiles())
+            Files.push_back(QFile::encodeName(File).toStdString());
+        FMediaList->AddFiles(Files, TBusyCommand::BreatheAt);
     }
-    // The whole tag comes from the ID3v2 tag: no name pattern is used.
-    ui->grpRenameOptions->setEnabled(RenameMethodIndex() != 2);
+    RefreshMediaList();
+}
+
+void TMainForm::btnAddFolderClick() {
+    if (dlgDirectory->exec() != QDialog::Accepted || dlgDirectory->selectedFiles().isEmpty())
+        return;
+    AddFolder(QFile::encodeName(dlgDirectory->selectedFiles().first()).toStdString());
+}
+
+void TMainForm::AddFolder(const std::string& Directory) {
+    const TBusyCommand Busy;
+    LoadFiles([&](const std::function<void()>& Step) { return FilesInFolder(Directory, Step); });
+}
+
+void TMainForm::FormDropFiles(QObject*, const QStringList& FileNames) {
+    LoadFiles([&](const std::function<void()>& Step) { return DroppedFiles(FileNames, Step); });
+}
+
+void TMainForm::LoadFiles(const TFileSearch& Search) {
+    // What the log said before: the list's rebuild replaces it with the
+    // first row's status, an empty list leaves it as it was, and so does a
+    // load the user stopped, which leaves the list as it was too.
+    const QStringList LogBefore = FLog->Lines();
+    // The new list is read beside the old, which stays on show until the
+    // new one is whole.
+    TMediaInfoList Found;
+    const bool Loaded =
+        LoadStoppably(Search, Found, ui->pbRenameProgress, ui->btnCancel, [this](std::size_t N) {
+            FLog->SetLines({QString::number(N) + " files found"});
+        });
+    if (!Loaded) {
+        FLog->SetLines(LogBefore);
+        FLog->AddLine("Stopped by the user: the list is as it was");
+        return;
+    }
+    FMediaModel->ResetRows(0);
+    FMediaList->Swap(Found);
+    RebuildView();
+    // The preview's summary of the empty list stands if the preview is on.
+    if (FMediaList->Count() == 0 && !FPreview.Active())
+        FLog->SetLines(LogBefore);
+}
+
+void TMainForm::btnDeleteSelectedClick() {
+    const int Row = SelectedRow();
+    if (Row < 0)
+        return;
+    // Removing is best effort: a failure leaves whatever was done and says nothing.
+    try {
+        FMediaList->Delete(Row);
+        RefreshMediaList();
+    } catch (const std::exception&) {
+    }
+}
+
+void TMainForm::btnClearClick() {
+    FMediaModel->ResetRows(0);
+    FMediaList->Clear();
+    FCodePages->FollowList();
+    FLog->Clear();
     UpdatePreview();
 }
 
@@ -307,4 +457,80 @@ void TMainForm::dropEvent(QDropEvent* Event) {
 
 void TMainForm::DropFiles(const QStringList& FileNames) {
     RunCommand([&] { FormDropFiles(this, FileNames); });
+}
+
+void TMainForm::ChooseCodePage(std::optional<TCodePage> Page) {
+    FCodePages->Choose(Page);
+    // Every row, the log and the preview now read the tags anew.
+    FMediaModel->RowsChanged();
+    lstMediaNamesSelectionChange();
+    UpdatePreview();
+}
+
+// The preview.
+
+void TMainForm::btnPreviewClick() {
+    UpdatePreview();
+}
+
+void TMainForm::TogglePreview() {
+    ui->btnPreview->toggle();
+}
+
+void TMainForm::UpdatePreview() {
+    ui->btnRemoveFailing->setEnabled(ui->btnPreview->isChecked());
+    if (!ui->btnPreview->isChecked()) {
+        if (!FPreview.Active())
+            return;
+        FPreview.Clear();
+        FMediaModel->RowsChanged();
+        FLog->Clear();
+        lstMediaNamesSelectionChange();
+        return;
+    }
+    FPreview.Plan(*FMediaList, RenameMethod(), RenameOptionIndex());
+    FMediaModel->RowsChanged();
+    FLog->SetLines(FPreview.Summary());
+}
+
+void TMainForm::btnRemoveFailingClick() {
+    if (!FPreview.Active())
+        return;
+    // Every row that would fail goes at once, not only those the preview
+    // marks before the file where the run would stop. The files themselves
+    // are not touched, nor is the undo of the last batch.
+    const std::vector<bool> Failing = FPreview.FailingRows(*FMediaList);
+    const auto Removed = std::count(Failing.begin(), Failing.end(), true);
+    FMediaModel->ResetRows(0);
+    FMediaList->DeleteMarked(Failing);
+    RefreshMediaList();
+    FLog->AddLine("Removed " + QString::number(Removed) + " files that would fail");
+}
+
+// The tag editor.
+
+void TMainForm::EditSelectedTag() {
+    const int Row = SelectedRow();
+    const TMediaInfo* Entry = FMediaList->GetItem(Row);
+    if (!Entry)
+        return;
+    ID3TagForm->SetFileAndTag(Entry->FileName(), TagToEdit(Entry->Tag()), Entry->Identity());
+    ID3TagForm->SetCodec(FMediaList->Codec());
+    ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
+    KeepOnScreen(ID3TagForm);
+    if (ID3TagForm->exec() != QDialog::Accepted)
+        return;
+    FMediaList->RefreshItem(Row);
+    FCodePages->FollowList();
+    lstMediaNamesSelectionChange();
+    ui->lstMediaNames->viewport()->update();
+    UpdatePreview();
+}
+
+void TMainForm::lstMediaNamesDblClick() {
+    EditSelectedTag();
+}
+
+void TMainForm::itmID3TagInfoClick() {
+    EditSelectedTag();
 }

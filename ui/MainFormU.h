@@ -1,29 +1,29 @@
 #pragma once
 
 // The main window: the media list with its commands, the choice of batch
-// operation and name pattern, the progress bar and the log.
+// method and name pattern, the progress bar and the log. The window wires
+// its rooms together and keeps the handlers of its controls; the work is
+// done in the rooms: the list's rows (list/), the log (log/), the code page
+// menu (list/CodePageMenu.h), the batches and their preview (batch/), and
+// the breathing of a long command and its stop (busy/).
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QStringList>
 #include <QWidget>
 
 #include "batch/BatchPreview.h"
-#include "journal/BatchJournal.h"
+#include "list/ListLoad.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-class QAction;
 class QFileDialog;
-class QTimer;
-class TAnnouncer;
-class TLoadProgress;
 class QPainter;
+class TBatchRunner;
+class TCodePageMenu;
+class TLogPane;
 class TMediaInfoList;
 class TMediaListModel;
 
@@ -39,7 +39,8 @@ public:
 
     const TMediaInfoList& MediaList() const { return *FMediaList; }
 
-    // Draws row Index of the media list in Rect of the list's viewport.
+    // Draws row Index of the media list in Rect of the list's viewport, as
+    // the list's delegate paints it.
     void lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& Rect, bool Selected);
 
     // Files and folders taken as a drop on the window, with any error
@@ -75,6 +76,7 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    void CreateDialogs();
     void ConnectHandlers();
     // Runs one command of the window: never inside another command's breath,
     // busy while it runs, an escaping error reported, and a close asked for
@@ -90,91 +92,39 @@ private:
     // The list view anew from the media list, row 0 selected; no file is read.
     void RebuildView();
     // Lists the files Search finds in place of the list, unless the user
-    // stops it first (Escape, Cancel, a close request): the list then stays
-    // as it was.
-    void LoadStoppably(const std::function<std::vector<std::string>(TLoadProgress&)>& Search);
-    void SearchStep(TLoadProgress& Progress);
-    void LoadFound(const std::vector<std::string>& Files, TLoadProgress& Progress,
-                   const QStringList& LogBefore);
+    // stops it first: the list then stays as it was.
+    void LoadFiles(const TFileSearch& Search);
     void RenameFilesFromTags();
     void SetTagsFromFileNames();
     void CopyTagsFromID3v2();
-    // The frame of every batch: its journal begun (or the batch refused,
-    // with why), a stop asked for by the user noted, and its last lines.
-    void BeginBatch(TBatchKind Kind, const char* Name);
-    // Works the plan out and carries it through; a stop while planning
-    // gives Untouched back, marked stopped.
-    template <class TRun, class TPlanFn, class TApplyFn>
-    TRun RunStoppably(const TPlanFn& Plan, const TApplyFn& Apply, TRun Untouched);
-    // A batch of tag writes in that frame, planned by Plan (given the step
-    // that lets the window breathe and tells a stop); Summary tells the
-    // outcome in the log.
-    using TTagPlanner = std::function<TTagPlan(const std::function<bool()>&)>;
-    void RunTagBatch(TBatchKind Kind, const char* Name, const TTagPlanner& Plan,
-                     const std::function<void(const TTagRun&)>& Summary);
-    bool StepBatch();
-    void RequestStop();
-    void EndBatch(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
-    // Tells in the log what the journal of the last batch held at start.
-    void ReportRecovery(const TBatchJournal::TRecovery& Recovery);
-    // The code page of the list's tags: its menu, a choice, and what is
-    // detected anew after every change of the list.
-    void CreateCodePageMenu();
-    void ShowCodePageMenu();
+    // The list's tags are read in Page from now on (nothing: Automatic).
     void ChooseCodePage(std::optional<TCodePage> Page);
-    void CodePageFollowsList();
-    void ShowCodePage();
     void EditSelectedTag();
 
     int SelectedRow() const;
     int RenameOptionIndex() const;
-    int RenameMethodIndex() const;
-    void DrawPreviewRow(QPainter* Canvas, int Index, const QRect& Rect, int Baseline,
-                        const QString& Name, bool Selected);
-    void SetLogText(std::string_view Text);
-    void AddLogLine(const QString& Line);
-    void AnnounceLog();
-    void StartProgress(int Count);
-    void StepProgress();
-    std::vector<std::string> ListedPaths() const;
-    void ShowUndoState();
-    // Plans the chosen operation anew while the preview is on; when it has
+    // The method whose radio button is checked.
+    TBatchKind RenameMethod() const;
+    // Plans the chosen method anew while the preview is on; when it has
     // just been turned off, gives the rows and the log back.
     void UpdatePreview();
     void TogglePreview();
-    void SetLogLines(const QStringList& Lines);
 
     std::unique_ptr<Ui::TMainForm> ui;
     QFileDialog* dlgOpenFiles = nullptr;
     QFileDialog* dlgDirectory = nullptr;
     QIcon ilImages[3];
-    TMediaListModel* FMediaModel = nullptr;
-    QElapsedTimer FProgressShown;
-    bool FCloseAsked = false; // by the window manager, while a command ran
-    bool FStopAsked = false;  // by the user, while a batch ran
-    // The lines added to the log since it last showed a file's status, told
-    // to a screen reader together once the command is done.
-    QStringList FUnannounced;
-    QTimer* FAnnounceTimer = nullptr;
-    TAnnouncer* FAnnouncer = nullptr;
-
     QIcon FIconComplete;
     QIcon FIconIncomplete;
     QIcon FIconNoTag;
-    QIcon FIconWillChange;
-    QIcon FIconUnchanged;
-    QIcon FIconWillFail;
     std::unique_ptr<TMediaInfoList> FMediaList;
-    // What the last batch changed, for Undo, kept on disk so that it
-    // outlives the program.
-    TBatchJournal FJournal;
+    TMediaListModel* FMediaModel = nullptr;
     // The plan the preview shows; empty while it is off.
     TBatchPreview FPreview;
-    struct TCodePageAction {
-        QAction* Action;
-        std::optional<TCodePage> Page; // nothing: Automatic
-    };
-    std::vector<TCodePageAction> FCodePageActions;
+    TLogPane* FLog = nullptr;
+    TCodePageMenu* FCodePages = nullptr;
+    std::unique_ptr<TBatchRunner> FBatch;
+    bool FCloseAsked = false; // by the window manager, while a command ran
 };
 
 extern TMainForm* MainForm;

@@ -3,7 +3,6 @@
 #include "MediaInfoList.h"
 #include "NamePatterns.h"
 #include "PathRules.h"
-#include "TagsFromV2Plan.h"
 #include "busy/BusyCommand.h"
 #include "door/FileAccess.h"
 #include "text/DisplayText.h"
@@ -15,6 +14,34 @@ namespace {
 
 QString Count(int N, const char* Text) {
     return QString::number(N) + " " + Text;
+}
+
+TVerdict Verdict(const TRenameStep& Step) {
+    switch (Step.Action) {
+    case TRenameAction::Rename:
+        return TVerdict::Change;
+    case TRenameAction::AlreadyNamed:
+        return TVerdict::Unchanged;
+    case TRenameAction::Fail:
+        break;
+    }
+    return TVerdict::Fail;
+}
+
+TVerdict Verdict(const TTagStep& Step) {
+    switch (Step.Action) {
+    case TTagAction::Write:
+        return TVerdict::Change;
+    case TTagAction::NotReached:
+    case TTagAction::Unchanged:
+        return TVerdict::Unchanged;
+    case TTagAction::Misfit:
+    case TTagAction::Unstorable:
+    case TTagAction::NoSource:
+    case TTagAction::Unwritable:
+        break;
+    }
+    return TVerdict::Fail;
 }
 
 QString RenameReasonText(const TRenameStep& Step) {
@@ -46,6 +73,18 @@ QString RenameReasonText(const TRenameStep& Step) {
     return {};
 }
 
+QString RenameDetail(const TRenameStep& Step) {
+    switch (Step.Action) {
+    case TRenameAction::Rename:
+        return NameToDisplay(ExtractFileName(Step.NewPath));
+    case TRenameAction::AlreadyNamed:
+        return "already named so";
+    case TRenameAction::Fail:
+        break;
+    }
+    return RenameReasonText(Step);
+}
+
 // The summary line of each reason, in the order the log gives them.
 const char* RenameReasonLine(TRenameReason Reason) {
     switch (Reason) {
@@ -75,7 +114,28 @@ const char* RenameReasonLine(TRenameReason Reason) {
     return "";
 }
 
-// A plan over ID3v2 tags reads each file's start: the window breathes.
+void AddRenameSummary(QStringList& Lines, const TRenamePlan& Plan) {
+    int Renamed = 0, Failed = 0, Already = 0;
+    std::map<TRenameReason, int> Reasons;
+    for (const TRenameStep& Step : Plan) {
+        if (Step.Action == TRenameAction::Fail) {
+            ++Failed;
+            ++Reasons[Step.Reason];
+        } else {
+            ++Renamed;
+            Already += Step.Action == TRenameAction::AlreadyNamed;
+        }
+    }
+    Lines << Count(Renamed, "files will be renamed");
+    if (Failed > 0)
+        Lines << Count(Failed, "files cannot be renamed");
+    if (Already > 0)
+        Lines << Count(Already, "files already have their names");
+    for (const auto& [Reason, N] : Reasons)
+        Lines << Count(N, RenameReasonLine(Reason));
+}
+
+// A plan that reads each file lets the window breathe.
 bool Breathe() {
     TBusyCommand::Breathe();
     return true;
@@ -125,28 +185,23 @@ QString UnwritableText(const TTagStep& Step) {
 
 } // namespace
 
-void TBatchPreview::Plan(const TMediaInfoList& List, int Method, int Pattern) {
+void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, int Pattern) {
     Clear();
     FActive = true;
     FMethod = Method;
     FPattern = Pattern;
     FCodePage = List.Codec().Page();
-    if (Method == 0)
-        FRenames = PlanRenames(List, Pattern);
-    else if (Method == 1)
-        FTags = PlanTags(List, Pattern);
-    else
-        FTags = PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::ToTheStop, Breathe);
+    FPlan = PlanBatch(Method, List, Pattern, TDiskCheck::Ask, TPlanReach::ToTheStop,
+                      MethodOf(Method).PlanReadsFiles ? Breathe : std::function<bool()>());
 }
 
 void TBatchPreview::Clear() {
     FActive = false;
-    FRenames = {};
-    FTags = {};
+    FPlan = {};
 }
 
 bool TBatchPreview::Valid(int Row) const {
-    const auto Size = FMethod == 0 ? FRenames.size() : FTags.size();
+    const auto Size = std::visit([](const auto& Plan) { return Plan.size(); }, FPlan);
     return FActive && Row >= 0 && static_cast<std::size_t>(Row) < Size;
 }
 
@@ -154,49 +209,19 @@ TVerdict TBatchPreview::VerdictOf(int Row) const {
     if (!Valid(Row))
         return TVerdict::Unchanged;
     const auto R = static_cast<std::size_t>(Row);
-    if (FMethod == 0) {
-        switch (FRenames[R].Action) {
-        case TRenameAction::Rename:
-            return TVerdict::Change;
-        case TRenameAction::AlreadyNamed:
-            return TVerdict::Unchanged;
-        case TRenameAction::Fail:
-            break;
-        }
-        return TVerdict::Fail;
-    }
-    switch (FTags[R].Action) {
-    case TTagAction::Write:
-        return TVerdict::Change;
-    case TTagAction::NotReached:
-    case TTagAction::Unchanged:
-        return TVerdict::Unchanged;
-    case TTagAction::Misfit:
-    case TTagAction::Unstorable:
-    case TTagAction::NoSource:
-    case TTagAction::Unwritable:
-        break;
-    }
-    return TVerdict::Fail;
+    return std::visit([R](const auto& Plan) { return Verdict(Plan[R]); }, FPlan);
 }
 
 QString TBatchPreview::DetailOf(int Row) const {
     if (!Valid(Row))
         return {};
     const auto R = static_cast<std::size_t>(Row);
-    if (FMethod == 0) {
-        const TRenameStep& Step = FRenames[R];
-        switch (Step.Action) {
-        case TRenameAction::Rename:
-            return NameToDisplay(ExtractFileName(Step.NewPath));
-        case TRenameAction::AlreadyNamed:
-            return "already named so";
-        case TRenameAction::Fail:
-            break;
-        }
-        return RenameReasonText(Step);
-    }
-    const TTagStep& Step = FTags[R];
+    if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan))
+        return RenameDetail((*Renames)[R]);
+    return TagDetail(std::get<TTagPlan>(FPlan)[R]);
+}
+
+QString TBatchPreview::TagDetail(const TTagStep& Step) const {
     switch (Step.Action) {
     case TTagAction::Write:
         return TagText(Step);
@@ -240,30 +265,17 @@ QStringList TBatchPreview::Summary() const {
     QStringList Lines{"Preview"};
     if (!FActive)
         return Lines;
-    if (FMethod == 0) {
-        int Renamed = 0, Failed = 0, Already = 0;
-        std::map<TRenameReason, int> Reasons;
-        for (const TRenameStep& Step : FRenames) {
-            if (Step.Action == TRenameAction::Fail) {
-                ++Failed;
-                ++Reasons[Step.Reason];
-            } else {
-                ++Renamed;
-                Already += Step.Action == TRenameAction::AlreadyNamed;
-            }
-        }
-        Lines << Count(Renamed, "files will be renamed");
-        if (Failed > 0)
-            Lines << Count(Failed, "files cannot be renamed");
-        if (Already > 0)
-            Lines << Count(Already, "files already have their names");
-        for (const auto& [Reason, N] : Reasons)
-            Lines << Count(N, RenameReasonLine(Reason));
-        return Lines;
-    }
+    if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan))
+        AddRenameSummary(Lines, *Renames);
+    else
+        AddTagSummary(Lines, std::get<TTagPlan>(FPlan));
+    return Lines;
+}
+
+void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) const {
     int Tagged = 0, Misfits = 0, Unstorable = 0, Shortened = 0, Stops = 0, NotReached = 0,
         Already = 0, NoSource = 0;
-    for (const TTagStep& Step : FTags) {
+    for (const TTagStep& Step : Plan) {
         Tagged += Step.Action == TTagAction::Write;
         Already += Step.Action == TTagAction::Unchanged;
         NoSource += Step.Action == TTagAction::NoSource;
@@ -283,37 +295,36 @@ QStringList TBatchPreview::Summary() const {
     if (Misfits > 0)
         Lines << Count(Misfits, "names do not fit the pattern");
     if (Unstorable > 0)
-        Lines << Count(Unstorable, FMethod == 1
-                                       ? "names hold characters that cannot be written in "
-                                       : "tags hold characters that cannot be written in ") +
-                     InfoOf(FCodePage).Name;
+        Lines << QString::number(Unstorable) + " " + MethodOf(FMethod).Source +
+                     " hold characters that cannot be written in " + InfoOf(FCodePage).Name;
     if (Shortened > 0)
         Lines << Count(Shortened, "files get a field shortened to fit");
     if (Stops > 0)
         Lines << "1 file cannot be written: the run stops there";
     if (NotReached > 0)
         Lines << Count(NotReached, "files after it are not reached");
-    return Lines;
 }
 
 std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
     std::vector<bool> Failing;
     if (!FActive)
         return Failing;
-    if (FMethod == 0) {
-        for (const TRenameStep& Step : FRenames)
+    if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan)) {
+        for (const TRenameStep& Step : *Renames)
             Failing.push_back(Step.Action == TRenameAction::Fail);
         return Failing;
     }
     // Only the rows past the file where the run stops are not judged yet.
-    const bool Judged = std::none_of(FTags.begin(), FTags.end(), [](const TTagStep& Step) {
+    const TTagPlan& Planned = std::get<TTagPlan>(FPlan);
+    const bool Judged = std::none_of(Planned.begin(), Planned.end(), [](const TTagStep& Step) {
         return Step.Action == TTagAction::NotReached;
     });
     const TTagPlan Replanned =
-        Judged         ? TTagPlan{}
-        : FMethod == 1 ? PlanTags(List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile)
-                       : PlanTagsFromV2(List, TDiskCheck::Ask, TPlanReach::EveryFile, Breathe);
-    for (const TTagStep& Step : Judged ? FTags : Replanned)
+        Judged ? TTagPlan{}
+               : std::get<TTagPlan>(PlanBatch(
+                     FMethod, List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile,
+                     MethodOf(FMethod).PlanReadsFiles ? Breathe : std::function<bool()>()));
+    for (const TTagStep& Step : Judged ? Planned : Replanned)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;
 }

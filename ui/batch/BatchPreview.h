@@ -1,11 +1,10 @@
 #pragma once
 
-// What the preview shows: the plan of the chosen batch operation over the
+// What the preview shows: the plan of the chosen batch method over the
 // listed files, row by row, in the words of the window. The plan itself is
 // worked out by the model; this only tells it.
 
-#include "RenamePlan.h"
-#include "TagPlan.h"
+#include "batch/BatchMethod.h"
 #include "codepage/CodePage.h"
 
 #include <QString>
@@ -17,8 +16,7 @@ enum class TVerdict { Change, Unchanged, Fail };
 
 class TBatchPreview {
 public:
-    // Method 0: "Rename Files"; 1: "Autoset ID3"; 2: "ID3Tag from ID3v2".
-    void Plan(const TMediaInfoList& List, int Method, int Pattern);
+    void Plan(const TMediaInfoList& List, TBatchKind Method, int Pattern);
     void Clear();
     bool Active() const { return FActive; }
 
@@ -35,11 +33,12 @@ public:
 
 private:
     bool Valid(int Row) const;
+    QString TagDetail(const TTagStep& Step) const;
+    void AddTagSummary(QStringList& Lines, const TTagPlan& Plan) const;
 
     bool FActive = false;
-    int FMethod = 0;
+    TBatchKind FMethod = TBatchKind::Rename;
     int FPattern = 0;
     TCodePage FCodePage = TCodePage::Windows1252;
-    TRenamePlan FRenames;
-    TTagPlan FTags;
+    TBatchPlan FPlan;
 };

@@ -8,6 +8,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 TStopRequests* Current = nullptr;
@@ -50,8 +53,7 @@ bool IsEscape(const QEvent* Event) {
 
 } // namespace
 
-TStopRequests::TStopRequests(QWidget* StopButton, std::function<void()> Stop)
-    : FStopButton(StopButton), FStop(std::move(Stop)) {
+TStopRequests::TStopRequests(QWidget* StopButton) : FStopButton(StopButton) {
     Current = this;
     qApp->installEventFilter(this);
 }
@@ -63,6 +65,11 @@ TStopRequests::~TStopRequests() {
 
 bool TStopRequests::Active() {
     return Current != nullptr;
+}
+
+void TStopRequests::Request() {
+    if (Current)
+        Current->FAsked = true;
 }
 
 void TStopRequests::DeliverHeldInput() {
@@ -97,7 +104,7 @@ bool TStopRequests::eventFilter(QObject* Receiver, QEvent* Event) {
                                ? !static_cast<QKeyEvent*>(Event)->isAutoRepeat()
                                : Event->type() == QEvent::MouseButtonPress;
         if (Press)
-            FStop();
+            FAsked = true;
         return true;
     }
     Held.push_back({Receiver, std::unique_ptr<QEvent>(Event->clone())});

@@ -4,21 +4,92 @@
 
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QIcon>
 #include <QPainter>
 #include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
-TMediaListDelegate::TMediaListDelegate(TDrawRow DrawRow, QObject* parent)
-    : QStyledItemDelegate(parent), FDrawRow(std::move(DrawRow)) {}
+namespace {
+
+const QColor GradientStart(245, 255, 255);
+const QColor GradientEnd(166, 202, 240);
+const QColor SelectedTextColour(0, 0, 255);
+
+// Line k of h runs start + (end - start) * k / h per component, truncated
+// toward zero: the top line is the start colour, the end is never reached.
+void PaintVerticalGradient(QPainter* Canvas, const QRect& Rect) {
+    const int H = Rect.height();
+    auto Mix = [H](int Start, int End, int K) { return Start + (End - Start) * K / H; };
+    for (int K = 0; K < H; ++K) {
+        const QColor Line(Mix(GradientStart.red(), GradientEnd.red(), K),
+                          Mix(GradientStart.green(), GradientEnd.green(), K),
+                          Mix(GradientStart.blue(), GradientEnd.blue(), K));
+        Canvas->fillRect(QRect(Rect.left(), Rect.top() + K, Rect.width(), 1), Line);
+    }
+}
+
+// Relative luminance of a colour on screen, as contrast ratios use it.
+double Luminance(const QColor& Colour) {
+    auto Linear = [](double C) {
+        return C <= 0.04045 ? C / 12.92 : std::pow((C + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * Linear(Colour.redF()) + 0.7152 * Linear(Colour.greenF()) +
+           0.0722 * Linear(Colour.blueF());
+}
+
+// The theme's text colour where it stands out from the fixed light row
+// colours; black where it does not (a dark theme's light text).
+QColor ReadableOn(const QColor& Text, const QColor& Ground) {
+    const double A = Luminance(Text) + 0.05;
+    const double B = Luminance(Ground) + 0.05;
+    const double Contrast = A > B ? A / B : B / A;
+    return Contrast >= 4.5 ? Text : QColor(Qt::black);
+}
+
+} // namespace
+
+TMediaListDelegate::TMediaListDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void TMediaListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                                const QModelIndex& Index) const {
     Painter->save();
     Painter->setFont(Option.font);
-    FDrawRow(Painter, Index.row(), Option.rect, Option.state.testFlag(QStyle::State_Selected));
+    const QPalette& Palette = Option.widget ? Option.widget->palette() : Option.palette;
+    PaintRow(Painter, Index, Option.rect, Option.state.testFlag(QStyle::State_Selected),
+             Palette.color(QPalette::WindowText));
     Painter->restore();
+}
+
+void TMediaListDelegate::PaintRow(QPainter* Canvas, const QModelIndex& Index, const QRect& Rect,
+                                  bool Selected, const QColor& Text) {
+    const QColor Ground = Index.data(Qt::BackgroundRole).value<QColor>();
+    Canvas->fillRect(Rect, Ground);
+    Canvas->setBackgroundMode(Qt::TransparentMode);
+    if (Selected) {
+        PaintVerticalGradient(Canvas, Rect);
+        Canvas->setPen(SelectedTextColour);
+    } else {
+        Canvas->setPen(ReadableOn(Text, Ground));
+    }
+    const QVariant Name = Index.data(Qt::DisplayRole);
+    if (!Name.isValid())
+        return;
+    const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
+    const QVariant Detail = Index.data(TMediaListModel::DetailRole);
+    if (!Detail.isValid()) {
+        Canvas->drawText(QPoint(TextLeft, Baseline), Name.toString());
+    } else {
+        const QString Lead = Name.toString() + QString::fromUtf8(" \u2192 ");
+        Canvas->drawText(QPoint(TextLeft, Baseline), Lead);
+        if (!Selected)
+            Canvas->setPen(Index.data(TMediaListModel::DetailColourRole).value<QColor>());
+        Canvas->drawText(QPoint(TextLeft + Canvas->fontMetrics().horizontalAdvance(Lead), Baseline),
+                         Detail.toString());
+    }
+    Index.data(Qt::DecorationRole).value<QIcon>().paint(Canvas, QRect(1, Rect.top(), 16, 16));
 }
 
 QSize TMediaListDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const {

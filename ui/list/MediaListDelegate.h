@@ -1,21 +1,21 @@
 #pragma once
 
-// Hands the drawing of each media list row to the main window, which knows
-// the entries' statuses and pictures.
+// Paints a media list row from what the list model's roles tell: the
+// alternating ground, the gradient of the selected row, the picture, the
+// name and, while the preview is on, an arrow and what becomes of the file.
 
 #include <QStyledItemDelegate>
-
-#include <functional>
 
 class TMediaListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    using TDrawRow = std::function<void(QPainter*, int Row, const QRect&, bool Selected)>;
-
-    explicit TMediaListDelegate(TDrawRow DrawRow, QObject* parent = nullptr);
+    explicit TMediaListDelegate(QObject* parent = nullptr);
 
     void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
                const QModelIndex& Index) const override;
+    // Paints the row of Index into Rect of a view whose text colour is Text.
+    static void PaintRow(QPainter* Canvas, const QModelIndex& Index, const QRect& Rect,
+                         bool Selected, const QColor& Text);
     // Tall enough for the 16-pixel status picture whatever the font.
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
     // A row whose name is cut off by the view's edge shows its tool tip (the
@@ -25,7 +25,4 @@ public:
 
     // Where the row's text starts, right of its status picture.
     static constexpr int TextLeft = 18;
-
-private:
-    TDrawRow FDrawRow;
 };

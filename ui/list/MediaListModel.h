@@ -1,21 +1,38 @@
 #pragma once
 
 // The rows of the media list view, read straight from the media list: the
-// view holds no copy of the names, only how many rows it shows.
+// view holds no copy of the names, only how many rows it shows. Each row
+// tells all it shows through its roles: the name, the picture of its tag's
+// status or of the preview's verdict, the preview's detail and the colours.
 
 #include <QAbstractListModel>
+#include <QIcon>
 
 class TBatchPreview;
 class TMediaInfoList;
 
+// The 16 x 16 pictures of the rows: a tag's status, or while the preview is
+// on, what becomes of the file.
+struct TRowPictures {
+    QIcon Complete, Incomplete, NoTag;
+    QIcon WillChange, Unchanged, WillFail;
+};
+
 class TMediaListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    // True for a row whose tool tip shows whatever its width: while the
-    // preview is on, each row's tells what will become of it.
-    static constexpr int AlwaysShowToolTipRole = Qt::UserRole + 1;
+    enum TRole {
+        // True for a row whose tool tip shows whatever its width: while the
+        // preview is on, each row's tells what will become of it.
+        AlwaysShowToolTipRole = Qt::UserRole + 1,
+        // While the preview is on: the new name, the tag to be written or
+        // why nothing happens (a QString); nothing otherwise.
+        DetailRole,
+        // The colour of the detail, which repeats its verdict.
+        DetailColourRole,
+    };
 
-    TMediaListModel(const TMediaInfoList& List, const TBatchPreview& Preview,
+    TMediaListModel(const TMediaInfoList& List, const TBatchPreview& Preview, TRowPictures Pictures,
                     QObject* parent = nullptr);
 
     // Shows Count rows, row i standing for entry i; drops the selection.
@@ -28,7 +45,11 @@ public:
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
 
 private:
+    QIcon Picture(int Row) const;
+    QColor DetailColour(int Row) const;
+
     const TMediaInfoList& FList;
     const TBatchPreview& FPreview;
+    TRowPictures FPictures;
     int FRows = 0;
 };

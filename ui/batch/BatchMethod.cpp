@@ -1,0 +1,35 @@
+#include "batch/BatchMethod.h"
+
+#include "TagsFromV2Plan.h"
+
+#include <algorithm>
+
+const std::array<TBatchMethod, 3>& BatchMethods() {
+    static const std::array<TBatchMethod, 3> Methods{{
+        {TBatchKind::Rename, "Rename Files", true, "", false},
+        {TBatchKind::Autoset, "Autoset ID3", true, "names", false},
+        {TBatchKind::TagsFromV2, "Copy Tags", false, "tags", true},
+    }};
+    return Methods;
+}
+
+const TBatchMethod& MethodOf(TBatchKind Kind) {
+    const auto& Methods = BatchMethods();
+    const auto* Found = std::find_if(Methods.begin(), Methods.end(),
+                                     [Kind](const TBatchMethod& M) { return M.Kind == Kind; });
+    // The journal reads no kind that has no row here.
+    return Found != Methods.end() ? *Found : Methods.back();
+}
+
+TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, int Pattern, TDiskCheck Check,
+                     TPlanReach Reach, const std::function<bool()>& Step) {
+    switch (Kind) {
+    case TBatchKind::Rename:
+        return PlanRenames(List, Pattern, Step);
+    case TBatchKind::Autoset:
+        return PlanTags(List, Pattern, Check, Reach, Step);
+    case TBatchKind::TagsFromV2:
+        break;
+    }
+    return PlanTagsFromV2(List, Check, Reach, Step);
+}

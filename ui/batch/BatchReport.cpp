@@ -1,0 +1,95 @@
+#include "batch/BatchReport.h"
+
+#include "batch/BatchMethod.h"
+#include "text/DisplayText.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The files an undo could not take back are named, up to this many.
+constexpr std::size_t NamedAtMost = 10;
+
+QString Count(int N, const char* Text) {
+    return QString::number(N) + " " + Text;
+}
+
+QString When(std::int64_t Ms) {
+    return QDateTime::fromMSecsSinceEpoch(Ms).toString("yyyy-MM-dd hh:mm:ss");
+}
+
+QString NameOf(TBatchKind Kind) {
+    return MethodOf(Kind).Caption;
+}
+
+} // namespace
+
+QStringList RenameSummary(const TRenameRun& Run) {
+    QStringList Lines{Count(Run.Renamed, "files renamed")};
+    if (Run.Failed > 0)
+        Lines << Count(Run.Failed, "files could not be renamed");
+    return Lines;
+}
+
+QStringList TagSummary(TBatchKind Kind, const TTagRun& Run) {
+    QStringList Lines;
+    if (Kind == TBatchKind::Autoset) {
+        Lines << "ID3 tag set to " + Count(Run.Processed, "files");
+        if (Run.Failed > 0)
+            Lines << Count(Run.Failed, "files could not be processed");
+        return Lines;
+    }
+    Lines << "ID3v1 written from ID3v2 for " + Count(Run.Processed, "files");
+    if (Run.NoSource > 0)
+        Lines << Count(Run.NoSource, "files have no ID3v2 tag");
+    if (Run.Failed > Run.NoSource)
+        Lines << Count(Run.Failed - Run.NoSource, "files could not be processed");
+    return Lines;
+}
+
+QString UndoHint(const TBatchJournal& Journal) {
+    QString Hint = "Undo last batch";
+    if (Journal.HasChanges())
+        Hint += ": " + NameOf(Journal.Kind()) + ", " + QString::number(Journal.ChangeCount()) +
+                " files, " + When(Journal.StartedMs());
+    return Hint;
+}
+
+QStringList UndoSummary(const TBatchJournal::TUndoCount& Count) {
+    QStringList Lines;
+    for (std::size_t I = 0; I < Count.NotUndone.size() && I < NamedAtMost; ++I)
+        Lines << "Not undone: \"" + NameToDisplay(Count.NotUndone[I].first) +
+                     "\": " + BytesToDisplay(Count.NotUndone[I].second);
+    if (Count.NotUndone.size() > NamedAtMost)
+        Lines << "and " + QString::number(Count.NotUndone.size() - NamedAtMost) + " more";
+    Lines << ::Count(Count.Undone, "changes undone");
+    if (Count.Failed > 0)
+        Lines << ::Count(Count.Failed, "changes could not be undone");
+    return Lines;
+}
+
+QStringList RecoveryLines(const TBatchJournal& Journal, const TBatchJournal::TRecovery& Recovery) {
+    const QString Record = "The record of the last batch";
+    if (Recovery.Unreadable)
+        return {Record + " could not be read (" + BytesToDisplay(Recovery.Why) +
+                "); it is kept for the next start"};
+    if (Recovery.SetAside)
+        return {Record + " could not be read (" + BytesToDisplay(Recovery.Why) + ")" +
+                (Recovery.SetAsideAs.empty()
+                     ? QString(" and could not be set aside")
+                     : " and was set aside as \"" + NameToDisplay(Recovery.SetAsideAs) + "\"")};
+    QStringList Lines;
+    if (!Recovery.Found)
+        return Lines;
+    if (Recovery.Unfinished)
+        Lines << "The last batch did not finish: " + NameOf(Journal.Kind()) + ", started " +
+                     When(Journal.StartedMs()) + "; " + QString::number(Recovery.ChangedOnDisk) +
+                     " of its " + QString::number(Journal.ListBefore().size()) +
+                     " files are changed on disk";
+    const QString After = QString::number(Recovery.Records) + " changes";
+    if (Recovery.Damaged)
+        Lines << Record + " is damaged after " + After + ": what came after cannot be taken back";
+    else if (Recovery.CutShort)
+        Lines << Record + " is cut short after " + After;
+    return Lines;
+}

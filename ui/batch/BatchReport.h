@@ -1,0 +1,24 @@
+#pragma once
+
+// The log's words for what a batch did, what an undo did, and what the
+// journal of the last batch held when the program started.
+
+#include "RenamePlan.h"
+#include "TagPlan.h"
+#include "journal/BatchJournal.h"
+
+#include <QString>
+#include <QStringList>
+
+// The counts after a run, as each method tells them.
+QStringList RenameSummary(const TRenameRun& Run);
+QStringList TagSummary(TBatchKind Kind, const TTagRun& Run);
+
+// The last batch, for Undo's hint: "Undo last batch: Rename Files, 12 files,
+// 2026-12-13 17:40:00", or "Undo last batch" when there is nothing to undo.
+QString UndoHint(const TBatchJournal& Journal);
+// The files not undone (the first ten named), then the counts.
+QStringList UndoSummary(const TBatchJournal::TUndoCount& Count);
+// What the journal read at start held, when it was more than a batch that
+// ended well (or nothing).
+QStringList RecoveryLines(const TBatchJournal& Journal, const TBatchJournal::TRecovery& Recovery);

@@ -1,0 +1,166 @@
+#include "batch/BatchRunner.h"
+
+#include "CorvaneError.h"
+#include "MediaInfoList.h"
+#include "batch/BatchMethod.h"
+#include "batch/BatchReport.h"
+#include "busy/BusyCommand.h"
+#include "busy/StopRequests.h"
+#include "log/LogPane.h"
+#include "text/DisplayText.h"
+
+#include <QAbstractButton>
+#include <QProgressBar>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+TBatchRunner::TBatchRunner(TMediaInfoList& List, TWindow Window)
+    : FList(List), FWindow(std::move(Window)) {}
+
+void TBatchRunner::KeepJournalIn(const std::string& Folder) {
+    FJournal.KeepIn(Folder);
+    const TBatchJournal::TRecovery Recovery = FJournal.Recover();
+    for (const QString& Line : RecoveryLines(FJournal, Recovery))
+        FWindow.Log->AddLine(Line);
+    ShowUndoState();
+}
+
+void TBatchRunner::Begin(TBatchKind Kind) {
+    const char* Name = MethodOf(Kind).Caption;
+    std::vector<std::string> Paths;
+    Paths.reserve(static_cast<std::size_t>(FList.Count()));
+    for (int I = 0; I < FList.Count(); ++I)
+        Paths.push_back(FList.GetItem(I)->FileName());
+    try {
+        FJournal.Begin(Kind, std::move(Paths));
+    } catch (const TCorvaneError& Error) {
+        // Nothing is changed that could not be taken back.
+        FWindow.Log->AddLine(QString(Name) + " was not started");
+        throw TCorvaneError(std::string(Name) + " was not started. " + Error.what());
+    }
+}
+
+void TBatchRunner::End(int Tried, bool Stopped, const std::string& StoppedAt,
+                       const std::string& Error) {
+    if (Stopped)
+        FWindow.Log->AddLine("Stopped by the user after " + QString::number(Tried) + " of " +
+                             QString::number(FJournal.ListBefore().size()) + " files");
+    if (!Error.empty())
+        FWindow.Log->AddLine("Stopped at \"" + NameToDisplay(StoppedAt) +
+                             "\": " + BytesToDisplay(Error));
+    FWindow.Log->ShowLast();
+    if (!Error.empty())
+        throw TCorvaneError(Error);
+}
+
+void TBatchRunner::StartProgress(int Count) {
+    // A range of 0..0 would turn Qt's bar into a busy indicator.
+    FWindow.Progress->setRange(0, std::max(Count, 1));
+    FWindow.Progress->setValue(0);
+    FProgressShown.start();
+}
+
+void TBatchRunner::StepProgress() {
+    // QProgressBar paints at once on every visible change; over ten thousand
+    // files that costs more than the renames. The value steps every time,
+    // the picture a few dozen times a second.
+    QProgressBar* Bar = FWindow.Progress;
+    const bool Paint = FProgressShown.hasExpired(40);
+    if (!Paint)
+        Bar->setUpdatesEnabled(false);
+    Bar->setValue(std::min(Bar->value() + 1, Bar->maximum()));
+    if (Paint)
+        FProgressShown.restart();
+    else
+        Bar->setUpdatesEnabled(true);
+    TBusyCommand::Breathe();
+}
+
+template <class TPlan, class TRun, class TApplyFn>
+TRun TBatchRunner::RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Apply,
+                                TRun Untouched) {
+    const TStopRequests Stoppable(FWindow.StopButton);
+    // Over a hundred thousand files the plan takes a while: the window
+    // breathes meanwhile, and a stop ends the plan and leaves every file as
+    // it is.
+    const TBatchPlan Planned =
+        PlanBatch(Kind, FList, Pattern, TDiskCheck::Skip, TPlanReach::ToTheStop, [&Stoppable] {
+            TBusyCommand::Breathe();
+            return !Stoppable.Asked();
+        });
+    if (Stoppable.Asked()) {
+        Untouched.Stopped = true;
+        return Untouched;
+    }
+    return Apply(FList, std::get<TPlan>(Planned), FJournal, [this, &Stoppable] {
+        StepProgress();
+        return !Stoppable.Asked();
+    });
+}
+
+void TBatchRunner::RunRenames(int Pattern) {
+    FWindow.Log->Clear();
+    if (FList.Count() == 0) {
+        FWindow.Log->AddLine("There are no files to rename");
+        return;
+    }
+    Begin(TBatchKind::Rename);
+    FWindow.Log->AddLine("Rename process started...");
+    // Whatever happens below, Undo offers exactly what reached the disk.
+    const auto ShowUndo = qScopeGuard([this] {
+        FJournal.Finish();
+        ShowUndoState();
+    });
+    StartProgress(FList.Count());
+    TRenameRun Untouched;
+    Untouched.ListAfter = FJournal.ListBefore();
+    const TRenameRun Run = RunStoppably<TRenamePlan>(TBatchKind::Rename, Pattern, ApplyRenamePlan,
+                                                     std::move(Untouched));
+    FWindow.Progress->setValue(0);
+    FWindow.DetachList();
+    FList.Clear();
+    FList.AddFiles(Run.ListAfter, TBusyCommand::BreatheAt);
+    FWindow.RefreshList();
+    for (const QString& Line : RenameSummary(Run))
+        FWindow.Log->AddLine(Line);
+    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
+}
+
+void TBatchRunner::RunTagWrites(TBatchKind Kind, int Pattern) {
+    Begin(Kind);
+    const auto ShowUndo = qScopeGuard([this] {
+        FJournal.Finish();
+        ShowUndoState();
+    });
+    StartProgress(FList.Count());
+    const TTagRun Run = RunStoppably<TTagPlan>(Kind, Pattern, ApplyTagPlan, TTagRun{});
+    // A run stopped by an error or by the user still leaves the window true
+    // to the disk before the error is reported.
+    FWindow.Progress->setValue(0);
+    FWindow.RefreshList();
+    for (const QString& Line : TagSummary(Kind, Run))
+        FWindow.Log->AddLine(Line);
+    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
+}
+
+void TBatchRunner::Undo() {
+    if (!FJournal.HasChanges())
+        return;
+    const TBatchJournal::TUndoCount Count = FJournal.Undo([] { TBusyCommand::Breathe(); });
+    FWindow.DetachList();
+    FList.Clear();
+    FList.AddFiles(FJournal.ListBefore(), TBusyCommand::BreatheAt);
+    ShowUndoState();
+    FWindow.RefreshList();
+    for (const QString& Line : UndoSummary(Count))
+        FWindow.Log->AddLine(Line);
+}
+
+void TBatchRunner::ShowUndoState() {
+    const bool Undoable = FJournal.HasChanges();
+    const QString Hint = UndoHint(FJournal);
+    FWindow.UndoButton->setEnabled(Undoable);
+    FWindow.UndoButton->setToolTip(Hint);
+    FWindow.UndoButton->setAccessibleDescription(Undoable ? Hint : QString());
+}

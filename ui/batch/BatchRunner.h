@@ -1,0 +1,69 @@
+#pragma once
+
+// Runs the batches of the window and takes them back. A batch is refused
+// when its journal cannot be begun; it is worked out and carried through
+// while the window breathes, shows its progress, stops when the user asks
+// (busy/StopRequests.h), leaves the list true to the disk and ends with its
+// lines in the log and its changes in the journal, for Undo, also after a
+// restart.
+
+#include "journal/BatchJournal.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <string>
+
+class QAbstractButton;
+class QProgressBar;
+class QWidget;
+class TLogPane;
+class TMediaInfoList;
+
+class TBatchRunner {
+public:
+    // The parts of the window a batch shows itself in.
+    struct TWindow {
+        QProgressBar* Progress;
+        QWidget* StopButton;
+        QAbstractButton* UndoButton;
+        TLogPane* Log;
+        // Called before the list's entries are replaced: no row may stand
+        // for one of them any more.
+        std::function<void()> DetachList;
+        // Called once the batch is done with the list: it is read anew from
+        // the disk and shown.
+        std::function<void()> RefreshList;
+    };
+
+    TBatchRunner(TMediaInfoList& List, TWindow Window);
+
+    // Keeps the journal in Folder from now on, and reads the last batch
+    // from it, as if it had just run: Undo takes it back after a restart or
+    // a crash. The log says what else it found.
+    void KeepJournalIn(const std::string& Folder);
+
+    // "Rename Files": each file named from its tag by name pattern Pattern.
+    void RunRenames(int Pattern);
+    // "Autoset ID3" (with Pattern) or "ID3Tag from ID3v2".
+    void RunTagWrites(TBatchKind Kind, int Pattern);
+    // Takes the last batch back, as far as the files allow.
+    void Undo();
+
+private:
+    // Begins the journal, or refuses the batch with why.
+    void Begin(TBatchKind Kind);
+    // Works the plan out and carries it through; a stop while planning
+    // gives Untouched back, marked stopped.
+    template <class TPlan, class TRun, class TApplyFn>
+    TRun RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Apply, TRun Untouched);
+    void End(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
+    void StartProgress(int Count);
+    void StepProgress();
+    void ShowUndoState();
+
+    TMediaInfoList& FList;
+    TWindow FWindow;
+    TBatchJournal FJournal;
+    QElapsedTimer FProgressShown;
+};

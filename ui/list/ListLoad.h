@@ -1,0 +1,32 @@
+#pragma once
+
+// Filling the list from a search ("Add folder", a drop) that the user may
+// stop: the folders are searched and the files read into a new list while
+// the window breathes and the progress bar follows, and Escape, the stop
+// button or a close request ends it, leaving the list as it was.
+
+#include <QStringList>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QProgressBar;
+class QWidget;
+class TMediaInfoList;
+
+// A search that calls Step as it goes; Step shows that it goes on and ends
+// the search when the user has stopped it.
+using TFileSearch = std::function<std::vector<std::string>(const std::function<void()>& Step)>;
+
+// Reads every file Search finds into Found, telling Counted how many it
+// found before they are read. False when the user stopped it.
+bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBar* Bar,
+                   QWidget* StopButton, const std::function<void(std::size_t)>& Counted);
+
+// The ".mp3" files in Directory and its folders.
+std::vector<std::string> FilesInFolder(const std::string& Directory,
+                                       const std::function<void()>& Step);
+// Dropped names (as PathToQString carries them): a folder stands for its
+// ".mp3" files, as "Add folder" finds them, a ".mp3" file for itself.
+std::vector<std::string> DroppedFiles(const QStringList& Names, const std::function<void()>& Step);
