@@ -10,10 +10,10 @@
 #include "BenchSupport.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
-#include "NamePatterns.h"
-#include "RenamePlan.h"
-#include "TagPlan.h"
 #include "desktop/AppWindows.h"
+#include "names/NamePatterns.h"
+#include "plans/RenamePlan.h"
+#include "plans/TagPlan.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "MediaInfo.h"
 
-#include "PathRules.h"
-#include "TagFile.h"
-#include "door/FileAccess.h"
+#include "door/FileHandle.h"
+#include "names/PathRules.h"
+#include "tags/TagFile.h"
 
 #include <cerrno>
 

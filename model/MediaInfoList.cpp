@@ -1,8 +1,8 @@
 #include "MediaInfoList.h"
 
-#include "PathRules.h"
-#include "TagReads.h"
 #include "codepage/CodePageDetection.h"
+#include "door/TagReads.h"
+#include "names/PathRules.h"
 
 bool TMediaInfoList::IsSupportedFile(const std::string& FileName) {
     return HasExtension(FileName, ".mp3") || HasExtension(FileName, ".wma");

@@ -1,13 +1,13 @@
 #include "ID3TagFormU.h"
 #include "ui_ID3TagFormU.h"
 
-#include "NamePatterns.h"
-#include "PathRules.h"
-#include "TagFile.h"
-#include "TagWriter.h"
-#include "Utf8Text.h"
+#include "MediaInfoUtil.h"
+#include "codepage/Utf8Text.h"
 #include "desktop/ErrorReport.h"
 #include "editor/TagFieldValidator.h"
+#include "names/NamePatterns.h"
+#include "names/PathRules.h"
+#include "tags/TagWriter.h"
 #include "text/DisplayText.h"
 
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 // The small modal editor for the title, artist and album of one file's tag.
 
-#include "ID3v1Tag.h"
+#include "MediaInfoUtil.h"
 #include "codepage/TagCodec.h"
 #include "door/FileIdentity.h"
 

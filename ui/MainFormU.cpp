@@ -2,7 +2,7 @@
 #include "ui_MainFormU.h"
 
 #include "ID3TagFormU.h"
-#include "MediaInfoList.h"
+#include "MediaInfoUtil.h"
 #include "batch/BatchRunner.h"
 #include "busy/BusyCommand.h"
 #include "busy/StopRequests.h"

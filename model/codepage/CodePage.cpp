@@ -1,6 +1,6 @@
 #include "codepage/CodePage.h"
 
-#include "Utf8Text.h"
+#include "codepage/Utf8Text.h"
 
 #include <array>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "codepage/CodePageDetection.h"
 
-#include "Utf8Text.h"
+#include "codepage/Utf8Text.h"
 
 #include <uchardet/uchardet.h>
 

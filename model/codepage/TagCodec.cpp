@@ -1,6 +1,6 @@
 #include "codepage/TagCodec.h"
 
-#include "Utf8Text.h"
+#include "codepage/Utf8Text.h"
 
 TTagCodec TTagCodec::Automatic(std::optional<TCodePage> Detected) {
     TTagCodec Codec;

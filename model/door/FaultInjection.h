@@ -1,6 +1,6 @@
 #pragma once
 
-// A seam for tests at the one door to the file system (FileAccess.h): the
+// A seam for tests at the one door to the file system (door/SystemCalls.h): the
 // Nth call through the door, counted from the moment a fault is planned,
 // fails as a sick disk would. Faults a test cannot make for real (EIO, a
 // short write, a close that fails after its data went out) are made here,

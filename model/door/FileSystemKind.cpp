@@ -1,5 +1,9 @@
 #include "door/FileSystemKind.h"
 
+#include "door/FileHandle.h"
+#include "door/RenameNoReplace.h"
+#include "door/SystemCalls.h"
+
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 

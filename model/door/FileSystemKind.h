@@ -5,7 +5,7 @@
 // drives) refuses some characters in names and compares names without
 // regard to letter case.
 
-#include "door/FileAccess.h"
+#include "door/RenameNoReplace.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "id3v2/ID3v2Reader.h"
 
-#include "door/FileAccess.h"
+#include "door/FileHandle.h"
 
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1genres.h>

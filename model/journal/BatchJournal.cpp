@@ -1,4 +1,5 @@
 #include "journal/BatchJournal.h"
+#include "door/SystemCalls.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,9 @@
 #include "journal/JournalEntry.h"
 
-#include "TagWriter.h"
+#include "door/FileHandle.h"
+#include "door/RenameNoReplace.h"
+#include "door/SystemCalls.h"
+#include "tags/TagWriter.h"
 
 #include <cerrno>
 

@@ -5,8 +5,8 @@
 // whether the change is in effect, and to take it back.
 
 #include "ID3v1Tag.h"
-#include "door/FileAccess.h"
 #include "door/FileIdentity.h"
+#include "door/RenameNoReplace.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,9 @@
 #include "journal/JournalFile.h"
 
 #include "CorvaneError.h"
-#include "door/FileAccess.h"
+#include "door/Directories.h"
+#include "door/FileHandle.h"
+#include "door/SystemCalls.h"
 #include "journal/JournalFormat.h"
 
 #include <cerrno>

@@ -1,4 +1,5 @@
 #include "journal/JournalFormat.h"
+#include "door/RenameNoReplace.h"
 
 #include <array>
 #include <cstring>

@@ -1,8 +1,9 @@
 #include "journal/BatchJournal.h"
-#include "TagFile.h"
-#include "TagWriter.h"
 #include "TestFiles.h"
-#include "door/FileAccess.h"
+#include "door/FileHandle.h"
+#include "door/RenameNoReplace.h"
+#include "tags/TagFile.h"
+#include "tags/TagWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,15 @@
 // file, the counts must be the run's, and the two folders must end alike.
 
 #include "MediaInfoList.h"
-#include "NamePatterns.h"
-#include "RenamePlan.h"
-#include "TagFile.h"
-#include "TagPlan.h"
-#include "TagWriter.h"
 #include "TestFiles.h"
-#include "door/FileAccess.h"
+#include "door/FileHandle.h"
+#include "door/RenameNoReplace.h"
 #include "journal/BatchJournal.h"
+#include "names/NamePatterns.h"
+#include "plans/RenamePlan.h"
+#include "plans/TagPlan.h"
+#include "tags/TagFile.h"
+#include "tags/TagWriter.h"
 
 #include <gtest/gtest.h>
 

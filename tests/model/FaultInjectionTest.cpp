@@ -10,11 +10,11 @@
 
 #include "door/FaultInjection.h"
 #include "MediaInfoList.h"
-#include "RenamePlan.h"
-#include "TagPlan.h"
-#include "TagWriter.h"
 #include "TestFiles.h"
 #include "journal/BatchJournal.h"
+#include "plans/RenamePlan.h"
+#include "plans/TagPlan.h"
+#include "tags/TagWriter.h"
 
 #include <gtest/gtest.h>
 

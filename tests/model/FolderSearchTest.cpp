@@ -1,4 +1,4 @@
-#include "FolderSearch.h"
+#include "search/FolderSearch.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

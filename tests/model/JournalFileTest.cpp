@@ -3,13 +3,15 @@
 // that makes no sense is set aside, not deleted.
 
 #include "MediaInfoList.h"
-#include "RenamePlan.h"
-#include "TagFile.h"
-#include "TagPlan.h"
-#include "TagWriter.h"
 #include "TestFiles.h"
+#include "door/FileHandle.h"
+#include "door/RenameNoReplace.h"
 #include "journal/BatchJournal.h"
 #include "journal/JournalFormat.h"
+#include "plans/RenamePlan.h"
+#include "plans/TagPlan.h"
+#include "tags/TagFile.h"
+#include "tags/TagWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "NamePatterns.h"
-#include "Utf8Text.h"
+#include "names/NamePatterns.h"
+#include "codepage/Utf8Text.h"
 
 #include <gtest/gtest.h>
 

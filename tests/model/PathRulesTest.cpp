@@ -1,4 +1,4 @@
-#include "PathRules.h"
+#include "names/PathRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "door/FileAccess.h"
+#include "door/RenameNoReplace.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,12 @@
 // name what the run does.
 
 #include "MediaInfoList.h"
-#include "NamePatterns.h"
-#include "RenamePlan.h"
 #include "TestFiles.h"
 #include "door/FileSystemKind.h"
+#include "door/RenameNoReplace.h"
 #include "journal/BatchJournal.h"
+#include "names/NamePatterns.h"
+#include "plans/RenamePlan.h"
 
 #include <gtest/gtest.h>
 

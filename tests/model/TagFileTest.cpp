@@ -1,4 +1,4 @@
-#include "TagFile.h"
+#include "tags/TagFile.h"
 #include "CorvaneError.h"
 #include "TestFiles.h"
 

@@ -1,8 +1,8 @@
 // TagLib, an independent ID3v1 implementation, reads what we write and
 // writes what we read, on a real MP3 file made by an MPEG encoder.
 
-#include "TagFile.h"
 #include "TestFiles.h"
+#include "tags/TagFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Many tag reads in flight give exactly what one read after another gives,
 // whatever the files are; both ways run on every machine.
 
-#include "TagReads.h"
+#include "door/TagReads.h"
 #include "MediaInfoList.h"
-#include "TagFile.h"
 #include "TestFiles.h"
+#include "tags/TagFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // the counts, and Undo byte for byte.
 
 #include "MediaInfoList.h"
-#include "TagsFromV2Plan.h"
 #include "TestFiles.h"
 #include "journal/BatchJournal.h"
+#include "plans/TagsFromV2Plan.h"
 
 #include <gtest/gtest.h>
 

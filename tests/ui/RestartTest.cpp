@@ -5,6 +5,7 @@
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "door/RenameNoReplace.h"
 #include "journal/BatchJournal.h"
 
 #include <QPushButton>

@@ -2,9 +2,9 @@
 // user would: typing, buttons, the Escape key.
 
 #include "MediaInfoList.h"
-#include "TagFile.h"
 #include "TestFiles.h"
 #include "UiTestSupport.h"
+#include "tags/TagFile.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "TagReads.h"
 #include "desktop/AppWindows.h"
+#include "door/TagReads.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #include "batch/BatchMethod.h"
 
-#include "TagsFromV2Plan.h"
+#include "plans/TagsFromV2Plan.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 // what its button and the log call it, and how its plan is made. The radio
 // buttons of the method stand in the order of this table.
 
-#include "RenamePlan.h"
-#include "TagPlan.h"
 #include "journal/JournalEntry.h"
+#include "plans/RenamePlan.h"
+#include "plans/TagPlan.h"
 
 #include <array>
 #include <functional>

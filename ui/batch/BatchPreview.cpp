@@ -1,10 +1,10 @@
 #include "batch/BatchPreview.h"
 
-#include "MediaInfoList.h"
-#include "NamePatterns.h"
-#include "PathRules.h"
+#include "MediaInfoUtil.h"
 #include "busy/BusyCommand.h"
-#include "door/FileAccess.h"
+#include "door/SystemCalls.h"
+#include "names/NamePatterns.h"
+#include "names/PathRules.h"
 #include "text/DisplayText.h"
 
 #include <algorithm>

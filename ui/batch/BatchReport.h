@@ -3,9 +3,9 @@
 // The log's words for what a batch did, what an undo did, and what the
 // journal of the last batch held when the program started.
 
-#include "RenamePlan.h"
-#include "TagPlan.h"
 #include "journal/BatchJournal.h"
+#include "plans/RenamePlan.h"
+#include "plans/TagPlan.h"
 
 #include <QString>
 #include <QStringList>

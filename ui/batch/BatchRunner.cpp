@@ -1,7 +1,6 @@
 #include "batch/BatchRunner.h"
 
-#include "CorvaneError.h"
-#include "MediaInfoList.h"
+#include "MediaInfoUtil.h"
 #include "batch/BatchMethod.h"
 #include "batch/BatchReport.h"
 #include "busy/BusyCommand.h"

@@ -1,6 +1,6 @@
 #include "list/CodePageMenu.h"
 
-#include "MediaInfoList.h"
+#include "MediaInfoUtil.h"
 #include "text/DisplayText.h"
 
 #include <QActionGroup>

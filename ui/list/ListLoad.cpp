@@ -1,11 +1,11 @@
 #include "list/ListLoad.h"
 
-#include "FolderSearch.h"
-#include "MediaInfoList.h"
-#include "PathRules.h"
+#include "MediaInfoUtil.h"
 #include "busy/StopRequests.h"
-#include "door/FileAccess.h"
+#include "door/Directories.h"
 #include "list/LoadProgress.h"
+#include "names/PathRules.h"
+#include "search/FolderSearch.h"
 #include "text/DisplayText.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "list/MediaListModel.h"
 
-#include "MediaInfoList.h"
+#include "MediaInfoUtil.h"
 #include "batch/BatchPreview.h"
 #include "text/DisplayText.h"
 

@@ -1,6 +1,6 @@
 #include "text/DisplayText.h"
 
-#include "Utf8Text.h"
+#include "codepage/Utf8Text.h"
 
 namespace {
 

@@ -5,13 +5,16 @@
 // name freed or taken by an earlier file of the batch counts for a later
 // one. Nothing here changes the disk.
 
-#include "door/FileAccess.h"
+#include "door/FileIdentity.h"
+#include "door/RenameNoReplace.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include <dirent.h>
 
 class TFolderView {
 public:

@@ -1,14 +1,17 @@
-#include "RenamePlan.h"
+#include "plans/RenamePlan.h"
 
-#include "BatchChunks.h"
-#include "FolderView.h"
-#include "NamePatterns.h"
-#include "PathRules.h"
+#include "door/FileHandle.h"
+#include "door/RenameNoReplace.h"
 #include "journal/BatchJournal.h"
+#include "names/NamePatterns.h"
+#include "names/PathRules.h"
+#include "plans/BatchChunks.h"
+#include "plans/FolderView.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 
 namespace {
 

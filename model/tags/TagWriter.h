@@ -7,7 +7,7 @@
 // fails half way.
 
 #include "ID3v1Tag.h"
-#include "door/FileAccess.h"
+#include "door/FileHandle.h"
 
 #include <cstdint>
 #include <string>

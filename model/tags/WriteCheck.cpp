@@ -1,6 +1,6 @@
-#include "WriteCheck.h"
+#include "tags/WriteCheck.h"
 
-#include "PathRules.h"
+#include "names/PathRules.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "FolderSearch.h"
+#include "search/FolderSearch.h"
 
-#include "PathRules.h"
-#include "door/FileAccess.h"
+#include "door/Directories.h"
+#include "names/PathRules.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-#include "FolderView.h"
+#include "plans/FolderView.h"
 
-#include "PathRules.h"
 #include "door/FileSystemKind.h"
+#include "door/RenameNoReplace.h"
+#include "door/SystemCalls.h"
+#include "names/PathRules.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,9 +6,9 @@
 // ApplyTagPlan's, with Autoset's choice of writing over or appending, its
 // check of identity, its undo record and its journal.
 
-#include "NamePatterns.h"
-#include "TagPlan.h"
 #include "id3v2/ID3v2Reader.h"
+#include "names/NamePatterns.h"
+#include "plans/TagPlan.h"
 
 #include <functional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Utf8Text.h"
+#include "codepage/Utf8Text.h"
 
 std::size_t Utf8SequenceLength(std::string_view Bytes, std::size_t I) {
     const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Bytes[K]); };

@@ -5,9 +5,9 @@
 // file, and the free space of each file system, as far as the batch has
 // used it.
 
-#include "FolderView.h"
 #include "MediaInfo.h"
-#include "TagPlan.h"
+#include "plans/FolderView.h"
+#include "plans/TagPlan.h"
 
 #include <unordered_set>
 

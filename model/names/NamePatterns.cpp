@@ -1,7 +1,8 @@
-#include "NamePatterns.h"
+#include "names/NamePatterns.h"
 
-#include "PathRules.h"
-#include "Utf8Text.h"
+#include "codepage/Utf8Text.h"
+#include "door/RenameNoReplace.h"
+#include "names/PathRules.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
-#include "TagFile.h"
+#include "tags/TagFile.h"
 
 #include "CorvaneError.h"
-#include "TagWriter.h"
-#include "door/FileAccess.h"
+#include "door/FileHandle.h"
+#include "door/SystemCalls.h"
+#include "tags/TagWriter.h"
 
 #include <cerrno>
 

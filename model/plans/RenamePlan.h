@@ -5,7 +5,7 @@
 // The disk is only looked at (each folder once), never changed.
 
 #include "MediaInfoList.h"
-#include "door/FileAccess.h"
+#include "door/RenameNoReplace.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "TagsFromV2Plan.h"
+#include "plans/TagsFromV2Plan.h"
 
-#include "TagFile.h"
+#include "tags/TagFile.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 // order and bytes are exactly what ReadID3v1Tag gives one file after
 // another, which is also the way taken where the kernel offers no io_uring.
 
-#include "TagFile.h"
+#include "tags/TagFile.h"
 
 #include <cstddef>
 #include <cstdint>

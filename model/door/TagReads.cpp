@@ -1,4 +1,4 @@
-#include "TagReads.h"
+#include "door/TagReads.h"
 
 #include "door/FaultInjection.h"
 

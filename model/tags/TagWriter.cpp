@@ -1,6 +1,7 @@
-#include "TagWriter.h"
+#include "tags/TagWriter.h"
 
-#include "TagFile.h"
+#include "door/FileHandle.h"
+#include "tags/TagFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,12 +1,12 @@
-#include "TagPlan.h"
+#include "plans/TagPlan.h"
 
-#include "BatchChunks.h"
-#include "NamePatterns.h"
-#include "PathRules.h"
-#include "TagFile.h"
-#include "TagWriter.h"
-#include "WriteCheck.h"
 #include "journal/BatchJournal.h"
+#include "names/NamePatterns.h"
+#include "names/PathRules.h"
+#include "plans/BatchChunks.h"
+#include "tags/TagFile.h"
+#include "tags/TagWriter.h"
+#include "tags/WriteCheck.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,114 @@
+#include "door/FileHandle.h"
+
+#include "door/SystemCalls.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+TFileHandle::~TFileHandle() {
+    if (FFd >= 0)
+        Door::Close(FFd);
+}
+
+bool TFileHandle::Open(const std::string& Path, int Flags) {
+    Close();
+    FIdentity = {};
+    // O_NONBLOCK keeps open() itself from waiting on a FIFO without a writer;
+    // on a regular file it changes nothing.
+    const int Fd = Door::Open(Path.c_str(), Flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0)
+        return false;
+    struct stat Info;
+    int Error = 0;
+    if (Door::FStat(Fd, Info) != 0) {
+        Error = errno;
+    } else {
+        FIdentity = TFileIdentity::Of(Info);
+        if (!S_ISREG(Info.st_mode))
+            Error = EINVAL;
+    }
+    if (Error != 0) {
+        Door::Close(Fd);
+        errno = Error;
+        return false;
+    }
+    FFd = Fd;
+    return true;
+}
+
+bool TFileHandle::Restat() {
+    struct stat Info;
+    if (FFd < 0 || Door::FStat(FFd, Info) != 0)
+        return false;
+    FIdentity = TFileIdentity::Of(Info);
+    return true;
+}
+
+bool TFileHandle::OpenForReading(const std::string& Path) {
+    return Open(Path, O_RDONLY);
+}
+
+bool TFileHandle::OpenForWriting(const std::string& Path) {
+    return Open(Path, O_WRONLY);
+}
+
+bool TFileHandle::OpenForReadingAndWriting(const std::string& Path) {
+    return Open(Path, O_RDWR);
+}
+
+std::int64_t TFileHandle::ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset) {
+    ssize_t Done;
+    do
+        Done = Door::PRead(FFd, Buffer, Count, Offset);
+    while (Done < 0 && errno == EINTR);
+    return Done;
+}
+
+bool TFileHandle::ReadAllAt(void* Buffer, std::size_t Count, std::int64_t Offset) {
+    const std::int64_t Done = ReadAt(Buffer, Count, Offset);
+    if (Done == static_cast<std::int64_t>(Count))
+        return true;
+    if (Done >= 0)
+        errno = EIO;
+    return false;
+}
+
+bool TFileHandle::WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t Offset) {
+    const char* Bytes = static_cast<const char*>(Buffer);
+    while (Count > 0) {
+        const ssize_t Done = Door::PWrite(FFd, Bytes, Count, Offset);
+        if (Done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (Done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        Bytes += Done;
+        Offset += Done;
+        Count -= static_cast<std::size_t>(Done);
+    }
+    return true;
+}
+
+bool TFileHandle::Truncate(std::int64_t NewSize) {
+    return Door::FTruncate(FFd, NewSize) == 0;
+}
+
+bool TFileHandle::Close() {
+    if (FFd < 0)
+        return true;
+    const int Fd = FFd;
+    FFd = -1;
+    return Door::Close(Fd) == 0;
+}
+
+TFileIdentity IdentityAt(const std::string& Path) {
+    struct stat Info;
+    if (Door::StatAt(AT_FDCWD, Path.c_str(), Info, 0) != 0)
+        return {};
+    return TFileIdentity::Of(Info);
+}
