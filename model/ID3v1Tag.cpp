@@ -1,5 +1,9 @@
 #include "ID3v1Tag.h"
 
+bool EndsInID3v1Tag(std::int64_t FileSize, const TID3v1Tag& End) {
+    return FileSize >= static_cast<std::int64_t>(ID3v1TagSize) && IsID3v1Tag(End);
+}
+
 bool IsID3v1Tag(const TID3v1Tag& Tag) {
     return TagFieldToStr(Tag.Header) == "TAG";
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ template <std::size_t N> void StrToTagField(std::string_view Text, char (&Field)
 
 // A record is a tag exactly when its header reads "TAG", case significant.
 bool IsID3v1Tag(const TID3v1Tag& Tag);
+// Whether a file of FileSize bytes whose last 128 bytes (zero bytes where
+// it has fewer) are End ends in a tag: a short file that starts with "TAG"
+// does not.
+bool EndsInID3v1Tag(std::int64_t FileSize, const TID3v1Tag& End);
 
 // Drops every byte of code 32 or below from both ends of Text; bytes of 128
 // and above are letters of some code page and stay.

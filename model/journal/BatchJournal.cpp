@@ -169,7 +169,8 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step)
     // What is left stays on disk for another try; a journal that cannot be
     // rewritten keeps every change, and those taken back read as such.
     if (FChanges.empty()) {
-        FFile->Remove();
+        if (!FFile->Remove())
+            Count.Unrecorded = SystemErrorText(errno);
     } else {
         try {
             std::vector<TJournalEntry> Entries;
@@ -177,7 +178,8 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step)
                 Entries.push_back(Change.Entry);
             FFile->Create(FBatch, Entries);
             FFile->Finish(static_cast<std::uint32_t>(FChanged));
-        } catch (const std::exception&) {
+        } catch (const std::exception& Error) {
+            Count.Unrecorded = Error.what();
         }
     }
     return Count;

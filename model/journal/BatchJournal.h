@@ -22,6 +22,10 @@ public:
         int Failed = 0;
         // The files that could not be taken back, and why.
         std::vector<std::pair<std::string, std::string>> NotUndone;
+        // Why the journal on disk could not be brought up to date, when it
+        // could not: it still names the changes taken back, which the next
+        // start tells from the disk as not in effect.
+        std::string Unrecorded;
     };
 
     // What the journal on disk told when it was read at start.

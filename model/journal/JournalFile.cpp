@@ -144,9 +144,9 @@ void TJournalFile::Finish(std::uint32_t Changed) {
     Close();
 }
 
-void TJournalFile::Remove() {
+bool TJournalFile::Remove() {
     Close();
-    Door::Unlink(Path().c_str());
+    return Door::Unlink(Path().c_str()) == 0 || errno == ENOENT;
 }
 
 TJournalLoad TJournalFile::Load() const {

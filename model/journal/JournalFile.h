@@ -69,8 +69,9 @@ public:
     // Marks the batch as ended, with the number of changes it made. Not
     // waited for: a journal without its end mark is read from the disk.
     void Finish(std::uint32_t Changed);
-    // Takes the journal away, once there is nothing left to take back.
-    void Remove();
+    // Takes the journal away, once there is nothing left to take back;
+    // false with errno set when it stays.
+    bool Remove();
 
     // Reads the journal in Folder. One that cannot be read at all is set
     // aside (renamed, not deleted).

@@ -132,8 +132,7 @@ struct TEnteredWrite {
 TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
                          const TFileIdentity& Before, const TID3v1Tag& End,
                          const TTagStep& Planned) {
-    const bool EndsInTag =
-        Before.Size >= static_cast<std::int64_t>(ID3v1TagSize) && IsID3v1Tag(End);
+    const bool EndsInTag = EndsInID3v1Tag(Before.Size, End);
     TEnteredWrite Write;
     Write.Before = Before;
     Write.End = End;

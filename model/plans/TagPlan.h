@@ -6,6 +6,7 @@
 
 #include "ID3v1Tag.h"
 #include "MediaInfoList.h"
+#include "tags/TagWriter.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,11 +36,6 @@ enum class TWriteBlock : std::uint8_t {
 
 // Title, artist and album, as bits of TTagStep's field sets.
 enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4 };
-
-// How the tag reaches the file: over the tag it ends in, or after its last
-// byte. A ".wma" file's end is never read, so how is known only once this
-// batch has written it.
-enum class TTagPlacing : std::uint8_t { Overwrite, Append, AsTheFileEnds };
 
 // Where a write puts Entry's record, as far as the list knows its file.
 TTagPlacing PlacingOf(const TMediaInfo& Entry);

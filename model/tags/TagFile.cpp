@@ -9,7 +9,7 @@
 
 namespace {
 
-void WriteOrThrow(const std::string& FileName, const TID3v1Tag& Tag, TTagWriter::TPlacing Placing) {
+void WriteOrThrow(const std::string& FileName, const TID3v1Tag& Tag, TTagPlacing Placing) {
     TTagWriter Writer;
     if (!Writer.Open(FileName) || Writer.Write(Tag, Placing) != TTagWriter::TOutcome::Written)
         throw TCorvaneError(Writer.Error());
@@ -62,11 +62,11 @@ void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag) {
 }
 
 void WriteID3v1Tag(const std::string& FileName, TID3v1Tag Tag) {
-    WriteOrThrow(FileName, Tag, TTagWriter::TPlacing::OverTheEnd);
+    WriteOrThrow(FileName, Tag, TTagPlacing::Overwrite);
 }
 
 void AppendID3v1Tag(const std::string& FileName, TID3v1Tag Tag) {
-    WriteOrThrow(FileName, Tag, TTagWriter::TPlacing::AfterTheEnd);
+    WriteOrThrow(FileName, Tag, TTagPlacing::Append);
 }
 
 TTagSave SaveID3v1Tag(const std::string& FileName, const TID3v1Tag& Tag) {

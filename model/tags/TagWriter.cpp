@@ -115,8 +115,7 @@ bool TTagWriter::ReadEnd() {
 
 void TTagWriter::KnowEnd(const TID3v1Tag& End) {
     FEnd = End;
-    // A short file that starts with "TAG" does not end in a tag.
-    FEndsInTag = FFile.Size() >= TagSize && IsID3v1Tag(FEnd);
+    FEndsInTag = EndsInID3v1Tag(FFile.Size(), FEnd);
 }
 
 TTagWriter::TOutcome TTagWriter::Fail(const std::string& Cause, TOutcome Outcome) {
@@ -124,11 +123,11 @@ TTagWriter::TOutcome TTagWriter::Fail(const std::string& Cause, TOutcome Outcome
     return Outcome;
 }
 
-TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TPlacing Placing) {
+TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TTagPlacing Placing) {
     const TID3v1Tag New = StampedID3v1Tag(Tag);
     const std::int64_t Size = FFile.Size();
-    const bool Append =
-        Placing == TPlacing::AfterTheEnd || (Placing == TPlacing::AsTheFileEnds && !FEndsInTag);
+    const bool Append = Placing == TTagPlacing::Append ||
+                        (Placing == TTagPlacing::AsTheFileEnds && !FEndsInTag);
     if (!Append && Size < TagSize) {
         // It cannot end in a tag; writing at offset 0 would grow it into a
         // file that is all tag and no audio.

@@ -27,6 +27,11 @@ enum class TEndState : std::uint8_t {
 TEndState ReadEndState(TFileHandle& File, std::int64_t SizeBefore, bool Appended,
                        const TID3v1Tag& Old, const TID3v1Tag& New);
 
+// Where a record goes: over the tag the file ends in, after its last byte,
+// or as the file ends when it is opened (over its tag, else after its last
+// byte). A ".wma" file's end is never read, so a plan knows only the last.
+enum class TTagPlacing : std::uint8_t { Overwrite, Append, AsTheFileEnds };
+
 class TTagWriter {
 public:
     enum class TOutcome : std::uint8_t {
@@ -34,10 +39,6 @@ public:
         NotWritten, // the file is as it was
         Unknown,    // neither could be made sure of: undo sees to it
     };
-    // Where a record goes: as the file ends when opened (over the tag it
-    // ends in, else after its last byte), or as a caller forces it.
-    enum class TPlacing : std::uint8_t { AsTheFileEnds, OverTheEnd, AfterTheEnd };
-
     // Opens Path for reading and writing and reads its end. False, with
     // the reason in Error(), when it cannot be opened, is no regular file,
     // fails Check against Expected, or its end cannot be read.
@@ -68,7 +69,7 @@ public:
     // puts the old end back; an outcome that a failing call leaves
     // uncertain is read back from the disk. Closes the file. Error() tells
     // why when it is not Written.
-    TOutcome Write(const TID3v1Tag& Tag, TPlacing Placing = TPlacing::AsTheFileEnds);
+    TOutcome Write(const TID3v1Tag& Tag, TTagPlacing Placing = TTagPlacing::AsTheFileEnds);
 
     // "Error writing to file: ..." for the last failure.
     const std::string& Error() const { return FError; }

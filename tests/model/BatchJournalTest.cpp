@@ -9,6 +9,9 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 TID3v1Tag Tag(const char* Title) {
@@ -85,6 +88,36 @@ TEST(BatchJournal, AListAfterAPartialUndoNamesEachFileWhereItIs) {
     // What could not be taken back stays, for another try.
     EXPECT_TRUE(Journal.HasChanges());
     EXPECT_EQ(Journal.ChangeCount(), 2u);
+}
+
+TEST(BatchJournal, AnUndoSaysWhenItsJournalCouldNotBeRewritten) {
+    TTempDir Dir, State;
+    for (const char* Name : {"x.mp3", "z.mp3"})
+        WriteBytes(Dir / Name, std::string(200, 'a') + TagBytes(Name, "", "", "", "", 1));
+    for (const bool Blocked : {false, true}) {
+        SCOPED_TRACE(Blocked ? "rewrite blocked" : "rewrite free");
+        TBatchJournal Journal;
+        Journal.KeepIn(State.Path());
+        Journal.Begin(TBatchKind::Rename, {Dir / "x.mp3", Dir / "z.mp3"});
+        Rename(Journal, Dir / "x.mp3", Dir / "y.mp3");
+        Rename(Journal, Dir / "z.mp3", Dir / "w.mp3");
+        Journal.Finish();
+        // Another program retags w.mp3: that change stays for another try,
+        // and the journal must be written anew without the one taken back.
+        WriteID3v1Tag(Dir / "w.mp3", Tag("edited later"));
+        // A folder where the new journal would be written refuses it, even
+        // to root.
+        if (Blocked) {
+            ASSERT_EQ(::mkdir((State / "last-batch.journal.new").c_str(), 0700), 0);
+        }
+        const auto Count = Journal.Undo();
+        EXPECT_EQ(Count.Undone, 1);
+        EXPECT_EQ(Count.Failed, 1);
+        EXPECT_EQ(Count.Unrecorded.empty(), !Blocked) << Count.Unrecorded;
+        // Set the files back for the second round.
+        ASSERT_TRUE(RenameNoReplace(Dir / "w.mp3", Dir / "z.mp3"));
+        ::rmdir((State / "last-batch.journal.new").c_str());
+    }
 }
 
 TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {

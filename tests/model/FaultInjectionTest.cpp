@@ -118,7 +118,7 @@ std::string ExpectedTagged(const std::string& Old, const TID3v1Tag& Planned) {
     TID3v1Tag End = EmptyID3v1Tag();
     const std::size_t Kept = std::min<std::size_t>(Old.size(), 128);
     std::memcpy(&End, Old.data() + Old.size() - Kept, Kept);
-    const bool EndsInTag = Old.size() >= 128 && IsID3v1Tag(End);
+    const bool EndsInTag = EndsInID3v1Tag(static_cast<std::int64_t>(Old.size()), End);
     const TID3v1Tag New = StampedID3v1Tag(TagForFile(End, EndsInTag, Planned));
     const std::string Tag(reinterpret_cast<const char*>(&New), 128);
     return EndsInTag ? Old.substr(0, Old.size() - 128) + Tag : Old + Tag;

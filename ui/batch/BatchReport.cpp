@@ -65,6 +65,10 @@ QStringList UndoSummary(const TBatchJournal::TUndoCount& Count) {
     Lines << ::Count(Count.Undone, "changes undone");
     if (Count.Failed > 0)
         Lines << ::Count(Count.Failed, "changes could not be undone");
+    if (!Count.Unrecorded.empty())
+        Lines << "The record of the last batch could not be rewritten (" +
+                     BytesToDisplay(Count.Unrecorded) + "); the next start reads from the disk " +
+                     "what is still to take back";
     return Lines;
 }
 
