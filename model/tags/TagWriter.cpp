@@ -126,8 +126,8 @@ TTagWriter::TOutcome TTagWriter::Fail(const std::string& Cause, TOutcome Outcome
 TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TTagPlacing Placing) {
     const TID3v1Tag New = StampedID3v1Tag(Tag);
     const std::int64_t Size = FFile.Size();
-    const bool Append = Placing == TTagPlacing::Append ||
-                        (Placing == TTagPlacing::AsTheFileEnds && !FEndsInTag);
+    const bool Append =
+        Placing == TTagPlacing::Append || (Placing == TTagPlacing::AsTheFileEnds && !FEndsInTag);
     if (!Append && Size < TagSize) {
         // It cannot end in a tag; writing at offset 0 would grow it into a
         // file that is all tag and no audio.
