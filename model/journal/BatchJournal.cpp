@@ -126,37 +126,54 @@ void TBatchJournal::Clear() {
         FFile->Remove();
 }
 
-TBatchJournal::TUndoCount TBatchJournal::Undo(const std::function<void()>& Step) {
+TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress& Progress) {
     TUndoCount Count;
     if (FChanges.empty())
         return Count;
     std::vector<TChange> Left;
     // A batch renames a file at most once, so each old name maps to one file.
     std::unordered_map<std::string, std::string> StillMoved;
-    for (auto It = FChanges.rbegin(); It != FChanges.rend(); ++It) {
-        if (It->State == TState::NotMade)
-            continue;
-        const TJournalEntry& Entry = It->Entry;
+    const std::size_t Changes = FChanges.size();
+    // The last change first.
+    auto ChangeAt = [&](std::size_t K) -> TChange& { return FChanges[Changes - 1 - K]; };
+    TChunkWork Work;
+    Work.Act = [&](std::size_t K) {
+        const TChange& Change = ChangeAt(K);
+        if (Change.State == TState::NotMade)
+            return true;
+        const TJournalEntry& Entry = Change.Entry;
         const TOnDisk State = ReadOnDisk(Entry);
         // Never made (the batch stopped or died before it), or put back
         // already: nothing to take back.
-        if (State == TOnDisk::AsBefore && It->State == TState::Pending)
-            continue;
+        if (State == TOnDisk::AsBefore && Change.State == TState::Pending)
+            return true;
         std::string Why =
             State == TOnDisk::Unreadable ? SystemErrorText(errno) : "changed since the batch";
         const bool InEffect = State == TOnDisk::Changed || State == TOnDisk::Torn;
         if (InEffect && TakeBack(Entry, Why)) {
             ++Count.Undone;
-        } else {
-            ++Count.Failed;
-            const bool Renamed = Entry.Kind == TJournalEntry::TKind::Rename;
-            Count.NotUndone.emplace_back(Renamed ? Entry.NewPath : Entry.Path, Why);
-            if (Renamed)
-                StillMoved.emplace(Entry.Path, Entry.NewPath);
-            Left.push_back(*It);
+            return true;
         }
-        if (Step)
-            Step();
+        ++Count.Failed;
+        const bool Renamed = Entry.Kind == TJournalEntry::TKind::Rename;
+        Count.NotUndone.emplace_back(Renamed ? Entry.NewPath : Entry.Path, Why);
+        if (Renamed)
+            StillMoved.emplace(Entry.Path, Entry.NewPath);
+        Left.push_back(Change);
+        return true;
+    };
+    const TChunkedRun Ran = RunInChunks(Changes, Work, GoOn, Progress);
+    if (Ran.End == TChunkedRun::TEnd::Stopped) {
+        // What the stop did not reach stays for the next undo, as it is.
+        for (std::size_t K = Ran.At; K < Changes; ++K) {
+            const TChange& Change = ChangeAt(K);
+            if (Change.State == TState::NotMade)
+                continue;
+            if (Change.Entry.Kind == TJournalEntry::TKind::Rename &&
+                ReadOnDisk(Change.Entry) == TOnDisk::Changed)
+                StillMoved.emplace(Change.Entry.Path, Change.Entry.NewPath);
+            Left.push_back(Change);
+        }
     }
     for (std::string& Path : FBatch.ListBefore)
         if (const auto Found = StillMoved.find(Path); Found != StillMoved.end())

@@ -6,6 +6,7 @@
 // disk shows in effect, and nothing of a file that is no longer as the
 // batch left it.
 
+#include "journal/ChunkedRun.h"
 #include "journal/JournalFile.h"
 
 #include <cstdint>
@@ -85,9 +86,10 @@ public:
 
     // Takes every change in effect back, last first. A file that is no
     // longer as the batch left it, or whose old name is taken, is not
-    // touched: it is named, and stays in the journal. Step, when given, is
-    // called after each change.
-    TUndoCount Undo(const std::function<void()>& Step = {});
+    // touched: it is named, and stays in the journal. Progress is told and
+    // GoOn asked after each change; the changes a stop does not reach stay
+    // for the next undo.
+    TUndoCount Undo(const TGoOn& GoOn = {}, const TProgress& Progress = {});
 
 private:
     enum class TState : std::uint8_t {

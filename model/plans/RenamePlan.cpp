@@ -5,7 +5,6 @@
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
-#include "plans/BatchChunks.h"
 #include "plans/FolderView.h"
 
 #include <algorithm>
@@ -108,81 +107,70 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned) {
 
 } // namespace
 
-TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern,
-                        const std::function<bool()>& Step) {
+TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern, const TGoOn& GoOn) {
     TFolderView Folders;
     const TTagCodec Codec = List.Codec();
     TRenamePlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Codec, Folders));
-        if (Step && !Step())
+        if (!GoOn())
             break;
     }
     return Plan;
 }
 
 TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
-                           TBatchJournal& Journal, const std::function<bool()>& Step) {
+                           TBatchJournal& Journal, const TGoOn& GoOn, const TProgress& Progress) {
     TRenameRun Run;
     const auto Count =
         static_cast<std::size_t>(std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
     auto Entry = [&List](std::size_t I) -> const TMediaInfo& {
         return *List.GetItem(static_cast<std::int32_t>(I));
     };
-    auto LeaveTheRestAsTheyAre = [&](std::size_t From) {
-        for (std::size_t I = From; I < Count; ++I)
-            Run.ListAfter.push_back(Entry(I).FileName());
-    };
-    TBatchChunks Chunks(4096);
     std::vector<std::size_t> Entered(Count);
-    for (std::size_t First = 0; First < Count;) {
-        const std::size_t End = std::min(Count, First + Chunks.Next());
-        // Every rename of the chunk is on the disk before the first is made.
-        for (std::size_t I = First; I < End; ++I)
+    TChunkWork Work;
+    Work.Enter = [&](std::size_t From, std::size_t To) {
+        for (std::size_t I = From; I < To; ++I)
             if (Plan[I].Action == TRenameAction::Rename)
                 Entered[I] = Journal.Enter(TJournalEntry::Rename(
                     Entry(I).FileName(), Plan[I].NewPath, Entry(I).Identity(), Plan[I].Rules));
-        try {
-            Journal.MakeDurable();
-        } catch (const std::exception& Failure) {
-            Run.StoppedAt = Entry(First).FileName();
-            Run.Error = Failure.what();
-            LeaveTheRestAsTheyAre(First);
-            return Run;
+        Journal.MakeDurable();
+    };
+    Work.Act = [&](std::size_t I) {
+        const TRenameStep& Planned = Plan[I];
+        bool Renamed = false;
+        switch (Planned.Action) {
+        case TRenameAction::AlreadyNamed:
+            Renamed = StillTheFile(Entry(I));
+            break;
+        case TRenameAction::Rename:
+            Renamed = RenameOne(Entry(I), Planned);
+            Journal.Settle(Entered[I], Renamed);
+            break;
+        case TRenameAction::Fail:
+            break;
         }
-        for (std::size_t I = First; I < End; ++I) {
-            const TRenameStep& Planned = Plan[I];
-            bool Renamed = false;
-            switch (Planned.Action) {
-            case TRenameAction::AlreadyNamed:
-                Renamed = StillTheFile(Entry(I));
-                break;
-            case TRenameAction::Rename:
-                Renamed = RenameOne(Entry(I), Planned);
-                Journal.Settle(Entered[I], Renamed);
-                break;
-            case TRenameAction::Fail:
-                break;
-            }
-            if (Renamed)
-                Run.ListAfter.push_back(Planned.NewPath);
-            ++(Renamed ? Run.Renamed : Run.Failed);
-            ++Run.Tried;
-            if (!Step()) {
-                Run.Stopped = I + 1 < Count;
-                if (Run.Stopped) {
-                    // The renames entered ahead were never tried: Undo then
-                    // has nothing to say about those files.
-                    for (std::size_t J = I + 1; J < End; ++J)
-                        if (Plan[J].Action == TRenameAction::Rename)
-                            Journal.Withdraw(Entered[J]);
-                    LeaveTheRestAsTheyAre(I + 1);
-                    return Run;
-                }
-            }
-        }
-        First = End;
+        if (Renamed)
+            Run.ListAfter.push_back(Planned.NewPath);
+        ++(Renamed ? Run.Renamed : Run.Failed);
+        ++Run.Tried;
+        return true;
+    };
+    Work.Withdraw = [&](std::size_t From, std::size_t To) {
+        for (std::size_t I = From; I < To; ++I)
+            if (Plan[I].Action == TRenameAction::Rename)
+                Journal.Withdraw(Entered[I]);
+    };
+    const TChunkedRun Ran = RunInChunks(Count, Work, GoOn, Progress);
+    if (Ran.End == TChunkedRun::TEnd::NotEntered) {
+        Run.StoppedAt = Entry(Ran.At).FileName();
+        Run.Error = Ran.Error;
     }
+    Run.Stopped = Ran.End == TChunkedRun::TEnd::Stopped;
+    // The files not reached stay where they are.
+    if (Ran.End != TChunkedRun::TEnd::Done)
+        for (std::size_t I = Ran.At; I < Count; ++I)
+            Run.ListAfter.push_back(Entry(I).FileName());
     return Run;
 }

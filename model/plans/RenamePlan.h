@@ -6,6 +6,7 @@
 
 #include "MediaInfoList.h"
 #include "door/RenameNoReplace.h"
+#include "journal/ChunkedRun.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,16 +46,15 @@ struct TRenameStep {
 
 using TRenamePlan = std::vector<TRenameStep>;
 
-// Step is called after each file's step is worked out; when it returns
-// false the plan ends there, shorter than the list.
-TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern,
-                        const std::function<bool()>& Step = {});
+// GoOn is asked after each file's step is worked out; when it says stop
+// the plan ends there, shorter than the list.
+TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern, const TGoOn& GoOn = {});
 
 struct TRenameRun {
     int Renamed = 0;
     int Failed = 0;
     int Tried = 0;        // entries done, renamed or not
-    bool Stopped = false; // Step asked to stop
+    bool Stopped = false; // GoOn said stop
     // What the list holds after the run, in list order: the renamed files
     // under their new paths, and the files not reached under their old;
     // the files that failed leave it.
@@ -63,11 +63,11 @@ struct TRenameRun {
     std::string Error;     // and why (the undo record could not be written)
 };
 
-// Carries the plan out entry by entry, calling Step after each; Step
-// returns false to stop the run there. A file is renamed only while its
-// path still names the regular file the entry was read from, unchanged
-// (else it counts as failed), and every rename is entered in the journal
-// and made durable before it is made. The rename call still decides: a
-// name another program took since the plan was made is refused.
+// Carries the plan out entry by entry in the journalled frame of
+// journal/ChunkedRun.h: Progress is told and GoOn asked after each. A file is renamed only while
+// its path still names the regular file the entry was read from, unchanged (else it counts as
+// failed), and every rename is entered in the journal and made durable before it is made. The
+// rename call still decides: a name another program took since the plan was made is refused.
 TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
-                           TBatchJournal& Journal, const std::function<bool()>& Step);
+                           TBatchJournal& Journal, const TGoOn& GoOn,
+                           const TProgress& Progress = {});

@@ -3,7 +3,6 @@
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
-#include "plans/BatchChunks.h"
 #include "tags/TagFile.h"
 #include "tags/TagWriter.h"
 #include "tags/WriteCheck.h"
@@ -72,8 +71,7 @@ TTagPlacing PlacingOf(const TMediaInfo& Entry) {
 }
 
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                    const std::function<TTagStep(const TMediaInfo&)>& Make,
-                    const std::function<bool()>& Step) {
+                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn) {
     TWriteCheck Disk;
     TTagPlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
@@ -90,18 +88,18 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
             Disk.Ask(Planned, Entry);
         Stopped =
             Stopped || (Planned.Action == TTagAction::Unwritable && Reach == TPlanReach::ToTheStop);
-        if (Step && !Step())
+        if (!GoOn())
             break;
     }
     return Plan;
 }
 
 TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach,
-                  const std::function<bool()>& Step) {
+                  const TGoOn& GoOn) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
         List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Pattern, Codec); },
-        Step);
+        GoOn);
 }
 
 TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned, bool Whole) {
@@ -151,7 +149,7 @@ TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
 } // namespace
 
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
-                     const std::function<bool()>& Step) {
+                     const TGoOn& GoOn, const TProgress& Progress) {
     TTagRun Run;
     const auto Count =
         static_cast<std::size_t>(std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
@@ -185,11 +183,6 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         }
         Journal.MakeDurable();
     };
-    auto Stop = [&Run](const std::string& Path, std::string Error) {
-        Run.StoppedAt = Path;
-        Run.Error = std::move(Error);
-        return Run;
-    };
     // The writes entered ahead of a stop were never tried: Undo then has
     // nothing to say about those files.
     auto WithdrawAhead = [&](std::size_t From, std::size_t To) {
@@ -201,74 +194,76 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         if (Write.Entered)
             Journal.Settle(Write.Index, Made);
     };
-    TBatchChunks Chunks(4096);
-    for (std::size_t First = 0; First < Count;) {
-        const std::size_t End = std::min(Count, First + Chunks.Next());
-        try {
-            Prepare(First, End, false);
-        } catch (const std::exception& Failure) {
-            return Stop(EntryAt(First).FileName(), Failure.what());
+    // The end of the chunk in hand, for a write that fails.
+    std::size_t ChunkEnd = 0;
+    auto Stop = [&](std::size_t I, std::string Error, bool Ahead = true) {
+        if (Ahead)
+            WithdrawAhead(I + 1, ChunkEnd);
+        Run.StoppedAt = EntryAt(I).FileName();
+        Run.Error = std::move(Error);
+        return false;
+    };
+    // Writes entry I's tag, true when it went on: the file checked to be the
+    // file listed, and read anew when it was written since.
+    auto Write = [&](std::size_t I) {
+        const TMediaInfo& Entry = EntryAt(I);
+        const std::string& Path = Entry.FileName();
+        TTagWriter Writer;
+        if (!Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::SameFile)) {
+            Settle(Entered[I], false);
+            return Stop(I, Writer.Error());
         }
-        for (std::size_t I = First; I < End; ++I) {
-            const TMediaInfo& Entry = EntryAt(I);
-            if (!Plan[I].Fits) {
-                ++Run.Failed;
-                Run.NoSource += Plan[I].Action == TTagAction::NoSource;
-            } else {
-                TTagWriter Writer;
-                if (!Writer.OpenFile(Entry.FileName(), Entry.Identity(),
-                                     TIdentityCheck::SameFile)) {
-                    Settle(Entered[I], false);
-                    WithdrawAhead(I + 1, End);
-                    return Stop(Entry.FileName(), Writer.Error());
-                }
-                if (!Writer.Identity().Unchanged(Entered[I].Before)) {
-                    // Written since it was read (listed twice, or another
-                    // program): the rest of the chunk is read anew.
-                    try {
-                        Prepare(I, End, true);
-                    } catch (const std::exception& Failure) {
-                        Settle(Entered[I], false);
-                        return Stop(Entry.FileName(), Failure.what());
-                    }
-                    if (ReadErrors[I] != 0) {
-                        WithdrawAhead(I + 1, End);
-                        const std::string& Path = Entry.FileName();
-                        return Stop(Path,
-                                    WriteErrorText(ReadErrors[I] == EINVAL
-                                                       ? "\"" + Path + "\" is not a regular file"
-                                                       : SystemFailureText(Path, ReadErrors[I])));
-                    }
-                    if (!Writer.Identity().Unchanged(Entered[I].Before)) {
-                        Settle(Entered[I], false);
-                        WithdrawAhead(I + 1, End);
-                        return Stop(Entry.FileName(),
-                                    WriteErrorText("\"" + Entry.FileName() +
-                                                   "\" changed while it was written"));
-                    }
-                }
-                if (!Entered[I].AlreadySo) {
-                    Writer.KnowEnd(Entered[I].End);
-                    const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
-                    if (Outcome != TTagWriter::TOutcome::Unknown)
-                        Settle(Entered[I], Outcome == TTagWriter::TOutcome::Written);
-                    else if (Entered[I].Entered)
-                        Journal.SettleAsTheDiskHolds(Entered[I].Index);
-                    if (Outcome != TTagWriter::TOutcome::Written) {
-                        WithdrawAhead(I + 1, End);
-                        return Stop(Entry.FileName(), Writer.Error());
-                    }
-                }
-                ++Run.Processed;
+        if (!Writer.Identity().Unchanged(Entered[I].Before)) {
+            // Written since it was read (listed twice, or another program):
+            // the rest of the chunk is read anew.
+            try {
+                Prepare(I, ChunkEnd, true);
+            } catch (const std::exception& Failure) {
+                Settle(Entered[I], false);
+                return Stop(I, Failure.what(), false);
             }
-            ++Run.Tried;
-            if (!Step() && I + 1 < Count) {
-                Run.Stopped = true;
-                WithdrawAhead(I + 1, End);
-                return Run;
+            if (ReadErrors[I] != 0)
+                return Stop(I, WriteErrorText(ReadErrors[I] == EINVAL
+                                                  ? "\"" + Path + "\" is not a regular file"
+                                                  : SystemFailureText(Path, ReadErrors[I])));
+            if (!Writer.Identity().Unchanged(Entered[I].Before)) {
+                Settle(Entered[I], false);
+                return Stop(I, WriteErrorText("\"" + Path + "\" changed while it was written"));
             }
         }
-        First = End;
+        if (Entered[I].AlreadySo)
+            return true;
+        Writer.KnowEnd(Entered[I].End);
+        const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
+        if (Outcome != TTagWriter::TOutcome::Unknown)
+            Settle(Entered[I], Outcome == TTagWriter::TOutcome::Written);
+        else if (Entered[I].Entered)
+            Journal.SettleAsTheDiskHolds(Entered[I].Index);
+        return Outcome == TTagWriter::TOutcome::Written || Stop(I, Writer.Error());
+    };
+    TChunkWork Work;
+    Work.Enter = [&](std::size_t From, std::size_t To) {
+        ChunkEnd = To;
+        Prepare(From, To, false);
+    };
+    Work.Act = [&](std::size_t I) {
+        if (!Plan[I].Fits) {
+            ++Run.Failed;
+            Run.NoSource += Plan[I].Action == TTagAction::NoSource;
+        } else if (Write(I)) {
+            ++Run.Processed;
+        } else {
+            return false;
+        }
+        ++Run.Tried;
+        return true;
+    };
+    Work.Withdraw = WithdrawAhead;
+    const TChunkedRun Ran = RunInChunks(Count, Work, GoOn, Progress);
+    if (Ran.End == TChunkedRun::TEnd::NotEntered) {
+        Run.StoppedAt = EntryAt(Ran.At).FileName();
+        Run.Error = Ran.Error;
     }
+    Run.Stopped = Ran.End == TChunkedRun::TEnd::Stopped;
     return Run;
 }

@@ -6,6 +6,7 @@
 
 #include "ID3v1Tag.h"
 #include "MediaInfoList.h"
+#include "journal/ChunkedRun.h"
 #include "tags/TagWriter.h"
 
 #include <cstdint>
@@ -65,31 +66,31 @@ enum class TDiskCheck : std::uint8_t { Ask, Skip };
 // run meets them; or every file, to know all that will fail.
 enum class TPlanReach : std::uint8_t { ToTheStop, EveryFile };
 
-// Step is as PlanWrites takes it.
+// GoOn is as PlanWrites takes it.
 TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask,
-                  TPlanReach Reach = TPlanReach::ToTheStop, const std::function<bool()>& Step = {});
+                  TPlanReach Reach = TPlanReach::ToTheStop, const TGoOn& GoOn = {});
 
 // The plan of a batch of tag writes: Make works out each entry's step
 // without the disk; the disk is then asked about each write (when Check
 // says so), and the entries past the first file that cannot be written are
-// not reached (unless Reach is EveryFile). Step is called after each entry;
+// not reached (unless Reach is EveryFile). GoOn is asked after each entry;
 // when it returns false the plan ends there, shorter than the list.
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                    const std::function<TTagStep(const TMediaInfo&)>& Make,
-                    const std::function<bool()>& Step = {});
+                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn = {});
 
 struct TTagRun {
     int Processed = 0; // written, or already so
     int Failed = 0;
     int NoSource = 0;      // of those failed: without an ID3v2 tag
     int Tried = 0;         // entries done before the run ended
-    bool Stopped = false;  // Step asked to stop
+    bool Stopped = false;  // GoOn said stop
     std::string StoppedAt; // the file whose write failed, when one did
     std::string Error;     // and why
 };
 
-// Carries the plan out entry by entry, calling Step after each entry it
-// finishes; Step returns false to stop the run there. Whatever the plan
+// Carries the plan out entry by entry in the journalled frame of
+// journal/ChunkedRun.h: Progress is told and GoOn asked after each entry it
+// finishes. Whatever the plan
 // foresaw of the disk, each write is decided by the file at that moment:
 // it must be the file the entry was read from (device and inode, a regular
 // file), and it gets the plan's title, artist and album in the tag it ends
@@ -98,7 +99,7 @@ struct TTagRun {
 // made. The first write that fails ends the run, and what was written
 // before it stays written (and journalled).
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
-                     const std::function<bool()>& Step);
+                     const TGoOn& GoOn, const TProgress& Progress = {});
 
 // The record a write gives a file that ends in End (a tag when EndsInTag)
 // when the plan sets title, artist and album as in Planned, or, Whole, the

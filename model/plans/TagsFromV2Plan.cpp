@@ -58,8 +58,8 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
 }
 
 TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                        const std::function<bool()>& Step) {
+                        const TGoOn& GoOn) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
-        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, Step);
+        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, GoOn);
 }

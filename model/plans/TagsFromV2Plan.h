@@ -21,9 +21,8 @@
 TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
                       std::string* Unstorable = nullptr);
 
-// Reads each file's ID3v2 tag (Step is called after each, to let a window
+// Reads each file's ID3v2 tag (GoOn is asked after each, to let a window
 // breathe: a tag may hold a picture of hundreds of kilobytes; when it
 // returns false the plan ends there).
 TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check = TDiskCheck::Ask,
-                        TPlanReach Reach = TPlanReach::ToTheStop,
-                        const std::function<bool()>& Step = {});
+                        TPlanReach Reach = TPlanReach::ToTheStop, const TGoOn& GoOn = {});

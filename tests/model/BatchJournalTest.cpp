@@ -120,6 +120,39 @@ TEST(BatchJournal, AnUndoSaysWhenItsJournalCouldNotBeRewritten) {
     }
 }
 
+TEST(BatchJournal, AStoppedUndoLeavesWhatItDidNotReachForTheNextUndo) {
+    TTempDir Dir, State;
+    const std::vector<std::string> Names{"a.mp3", "b.mp3", "c.mp3"};
+    for (const std::string& Name : Names)
+        WriteBytes(Dir / Name, std::string(200, 'a') + TagBytes(Name, "", "", "", "", 1));
+    TBatchJournal Journal;
+    Journal.KeepIn(State.Path());
+    Journal.Begin(TBatchKind::Rename, {Dir / "a.mp3", Dir / "b.mp3", Dir / "c.mp3"});
+    for (const std::string& Name : Names)
+        Rename(Journal, Dir / Name, Dir / ("new-" + Name));
+    Journal.Finish();
+
+    int Told = 0;
+    const auto First = Journal.Undo([] { return false; }, [&Told] { ++Told; });
+    EXPECT_EQ(First.Undone, 1);
+    EXPECT_EQ(Told, 1);
+    // The last rename is taken back first.
+    EXPECT_TRUE(FileExists(Dir / "c.mp3"));
+    EXPECT_TRUE(FileExists(Dir / "new-a.mp3"));
+    EXPECT_EQ(Journal.ChangeCount(), 2u);
+    EXPECT_EQ(Journal.ListBefore(),
+              (std::vector<std::string>{Dir / "new-a.mp3", Dir / "new-b.mp3", Dir / "c.mp3"}));
+
+    // What is left is on disk too: a restart takes it back.
+    TBatchJournal Again;
+    Again.KeepIn(State.Path());
+    ASSERT_TRUE(Again.Recover().Found);
+    EXPECT_EQ(Again.Undo().Undone, 2);
+    for (const std::string& Name : Names)
+        EXPECT_TRUE(FileExists(Dir / Name)) << Name;
+    EXPECT_FALSE(Again.HasChanges());
+}
+
 TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {
     TTempDir Dir;
     const std::string Audio(300, 'a');

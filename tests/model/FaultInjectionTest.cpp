@@ -242,7 +242,7 @@ TOutcome RunBatch(TWorld& World, TBatchKind Kind, decltype(TOutcome::Plan) Plan,
         return Outcome;
     }
     Outcome.Started = true;
-    Outcome.Run = Apply(World.List, Outcome.Plan, Journal, [] { return true; });
+    Outcome.Run = Apply(World.List, Outcome.Plan, Journal, TGoOn(), TProgress());
     Journal.Finish();
     Outcome.UndoOffered = Journal.HasChanges();
     return Outcome;

@@ -22,14 +22,14 @@ const TBatchMethod& MethodOf(TBatchKind Kind) {
 }
 
 TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, int Pattern, TDiskCheck Check,
-                     TPlanReach Reach, const std::function<bool()>& Step) {
+                     TPlanReach Reach, const TGoOn& GoOn) {
     switch (Kind) {
     case TBatchKind::Rename:
-        return PlanRenames(List, Pattern, Step);
+        return PlanRenames(List, Pattern, GoOn);
     case TBatchKind::Autoset:
-        return PlanTags(List, Pattern, Check, Reach, Step);
+        return PlanTags(List, Pattern, Check, Reach, GoOn);
     case TBatchKind::TagsFromV2:
         break;
     }
-    return PlanTagsFromV2(List, Check, Reach, Step);
+    return PlanTagsFromV2(List, Check, Reach, GoOn);
 }

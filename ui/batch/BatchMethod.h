@@ -39,7 +39,7 @@ using TBatchPlan = std::variant<TRenamePlan, TTagPlan>;
 
 // The plan of Kind over List with the name pattern Pattern. Check and Reach
 // are as the tag plans take them; a rename plan always asks the disk (a
-// taken name decides it) and is judged to the end. Step is as every plan
-// takes it: called after each file, and false ends the plan there.
+// taken name decides it) and is judged to the end. GoOn is as every plan
+// takes it: asked after each file, and false ends the plan there.
 TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, int Pattern, TDiskCheck Check,
-                     TPlanReach Reach, const std::function<bool()>& Step = {});
+                     TPlanReach Reach, const TGoOn& GoOn = {});

@@ -92,10 +92,9 @@ TRun TBatchRunner::RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Ap
         Untouched.Stopped = true;
         return Untouched;
     }
-    return Apply(FList, std::get<TPlan>(Planned), FJournal, [this, &Stoppable] {
-        StepProgress();
-        return !Stoppable.Asked();
-    });
+    return Apply(
+        FList, std::get<TPlan>(Planned), FJournal, [&Stoppable] { return !Stoppable.Asked(); },
+        [this] { StepProgress(); });
 }
 
 void TBatchRunner::RunRenames(int Pattern) {
@@ -146,7 +145,7 @@ void TBatchRunner::RunTagWrites(TBatchKind Kind, int Pattern) {
 void TBatchRunner::Undo() {
     if (!FJournal.HasChanges())
         return;
-    const TBatchJournal::TUndoCount Count = FJournal.Undo([] { TBusyCommand::Breathe(); });
+    const TBatchJournal::TUndoCount Count = FJournal.Undo({}, [] { TBusyCommand::Breathe(); });
     FWindow.DetachList();
     FList.Clear();
     FList.AddFiles(FJournal.ListBefore(), TBusyCommand::BreatheAt);
