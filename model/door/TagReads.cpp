@@ -19,6 +19,30 @@ constexpr unsigned InFlight = 64;
 // One step of a file's read, kept in the queue entry's user data.
 enum TStep : std::uint64_t { Stat, Open, Read, Close };
 
+// What the fault seam makes of one call of the ring, asked as the call is
+// queued: each counts as a call through the door, so that a test that fails
+// the Nth call meets the ring's calls too. Fail keeps the call from being
+// queued; FailAfterDone lets it run and reports Error in place of what it
+// did.
+struct TRingFault {
+    bool Queue = true;
+    int Error = 0;
+};
+
+TRingFault AskSeam() {
+    const FaultSeam::TVerdict Verdict = FaultSeam::Next(false);
+    switch (Verdict.Action) {
+    case FaultSeam::TAction::Fail:
+        return {false, Verdict.Error};
+    case FaultSeam::TAction::FailAfterDone:
+        return {true, Verdict.Error};
+    case FaultSeam::TAction::Go:
+    case FaultSeam::TAction::Short:
+        break;
+    }
+    return {};
+}
+
 std::uint64_t Tagged(std::size_t Slot, TStep Step) {
     return (static_cast<std::uint64_t>(Slot) << 2) | Step;
 }
@@ -54,15 +78,25 @@ public:
         std::array<bool, InFlight> Regular{};
         std::array<int, InFlight> Failure{};
         std::array<bool, InFlight> Looked{};
+        std::array<int, InFlight> Faulted{};
         // First what each path is: only regular files are opened, so that
         // no FIFO, device or folder is ever touched.
+        std::size_t Stats = 0;
         for (std::size_t S = 0; S < N; ++S) {
+            const TRingFault Fault = AskSeam();
+            Faulted[S] = Fault.Error;
+            Failure[S] = Fault.Error;
+            if (!Fault.Queue)
+                continue;
+            ++Stats;
             io_uring_sqe* Entry = io_uring_get_sqe(&FRing);
             io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0,
                                 STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME, &Info[S]);
             io_uring_sqe_set_data64(Entry, Tagged(S, Stat));
         }
-        if (!Collect(N, [&](std::size_t S, TStep, int Result) {
+        if (Stats > 0 && !Collect(Stats, [&](std::size_t S, TStep, int Result) {
+                if (Faulted[S] != 0)
+                    Result = -Faulted[S];
                 Looked[S] = Result == 0;
                 Regular[S] = Result == 0 && S_ISREG(Info[S].stx_mode);
                 Failure[S] = Result < 0 ? -Result : Regular[S] ? 0 : EINVAL;
@@ -91,6 +125,12 @@ public:
             const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
                                             ? Size - static_cast<std::int64_t>(ID3v1TagSize)
                                             : 0;
+            // A call of the chain that the seam fails leaves the file to the
+            // plain way below, as a read the ring could not do.
+            const TRingFault Faults[] = {AskSeam(), AskSeam(), AskSeam()};
+            Faulted[S] = Faults[0].Error != 0 || Faults[1].Error != 0;
+            if (!Faults[0].Queue || !Faults[1].Queue)
+                continue;
             const auto Slot = static_cast<unsigned>(S);
             io_uring_sqe* OpenEntry = io_uring_get_sqe(&FRing);
             io_uring_prep_openat_direct(OpenEntry, AT_FDCWD, PathOf(First + S).c_str(),
@@ -109,7 +149,7 @@ public:
         }
         if (Queued > 0 && !Collect(Queued, [&](std::size_t S, TStep Step, int Result) {
                 if (Step == Read)
-                    Got[S] = Result;
+                    Got[S] = Faulted[S] != 0 ? -1 : Result;
                 if (Step == Open && Result < 0)
                     Reads[S].Error = -Result;
             }))
@@ -179,7 +219,7 @@ bool TagReadsCanGoTogether() {
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
                    const std::function<void(std::size_t, const TTagRead&)>& Take) {
     // A few files are read sooner than a queue is set up.
-    if (Way == TTagReads::OneByOne || Count < 8 || FaultSeam::Planned())
+    if (Way == TTagReads::OneByOne || Count < 8)
         return ReadOneByOne(0, Count, PathOf, Take);
     TRing Ring;
     if (!Ring.Ready())

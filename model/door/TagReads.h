@@ -28,8 +28,9 @@ void UseTagReads(TTagReads Way);
 bool TagReadsCanGoTogether();
 
 // Reads the tags of Count files. PathOf(I) names file I; Take(I, Read) gets
-// what ReadTagAndIdentity would find, for I = 0, 1, ... in order. While a
-// test has planned a fault at the door (FaultInjection.h), the reads go one
-// by one through the door.
+// what ReadTagAndIdentity would find, for I = 0, 1, ... in order. Each call
+// of the ring counts at the fault seam (door/FaultInjection.h) as a call
+// through the door; a read that a fault keeps from the ring is done the
+// plain way.
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
                    const std::function<void(std::size_t, const TTagRead&)>& Take);

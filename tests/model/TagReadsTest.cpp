@@ -4,6 +4,7 @@
 #include "door/TagReads.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
+#include "door/FaultInjection.h"
 #include "tags/TagFile.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,45 @@ TEST_P(TagReadsTest, AListLoadsAndRefreshesWithTheSameEntriesStatusesAndBytes) {
         EXPECT_EQ(Bytes(List.GetItem(I)->Tag()), Bytes(One.Tag())) << One.FileName();
     }
     EXPECT_EQ(List.GetItem(0)->Status(), msNoTag);
+}
+
+TEST_P(TagReadsTest, AFaultAtAnyCallGivesEachFileItsRecordOrItsError) {
+    std::vector<std::string> Paths;
+    for (int I = 0; I < 24; ++I) {
+        Paths.push_back(Dir / (std::to_string(I) + ".mp3"));
+        if (I % 6 != 5)
+            WriteBytes(Paths.back(),
+                       std::string(150 + I, 'a') + TagBytes(std::to_string(I), "A", "B"));
+    }
+    std::vector<TTagRead> Right(Paths.size());
+    for (std::size_t I = 0; I < Paths.size(); ++I)
+        Right[I] = ReadTagAndIdentity(Paths[I]);
+    const auto PathOf = [&](std::size_t I) -> const std::string& { return Paths[I]; };
+    for (const TFault Kind : {TFault::Fail, TFault::FailAfterDone}) {
+        int Hit = 0;
+        for (std::uint64_t At = 1;; ++At) {
+            SCOPED_TRACE("call " + std::to_string(At));
+            std::vector<TTagRead> Got(Paths.size());
+            const TFaultScope Fault({At, Kind, EIO});
+            ReadID3v1Tags(Paths.size(), PathOf,
+                          [&](std::size_t I, const TTagRead& Read) { Got[I] = Read; });
+            if (!Fault.Hit())
+                break;
+            ++Hit;
+            // A fault never passes for a record: each file reads as it is,
+            // or says it could not be read.
+            for (std::size_t I = 0; I < Paths.size(); ++I)
+                if (Got[I].Error == 0) {
+                    EXPECT_EQ(Right[I].Error, 0) << Paths[I];
+                    EXPECT_EQ(Bytes(Got[I].Tag), Bytes(Right[I].Tag)) << Paths[I];
+                }
+            if (testing::Test::HasFailure())
+                return;
+        }
+        // Every call of the ring (a look, an open, a read, a close for each
+        // file) and of the plain way was met.
+        EXPECT_GE(Hit, static_cast<int>(Paths.size()) * 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TagReadsTest,
