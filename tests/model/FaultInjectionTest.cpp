@@ -39,7 +39,7 @@ const TFaultKind Kinds[] = {
     {"EIO after the call did its work", TFault::FailAfterDone, EIO},
 };
 
-using TFiles = std::map<std::string, std::string>; // name -> bytes
+using TFiles = TFolderSnapshot;
 
 // The names whose bytes differ between two folders, for a message that
 // says where without printing every byte.
@@ -80,15 +80,7 @@ public:
         List.AddFiles(Paths);
     }
     std::string operator/(const std::string& Name) const { return Songs + "/" + Name; }
-    TFiles Files() const {
-        TFiles Found;
-        DIR* D = ::opendir(Songs.c_str());
-        while (const dirent* E = ::readdir(D))
-            if (E->d_name[0] != '.')
-                Found[E->d_name] = ReadBytes(*this / E->d_name);
-        ::closedir(D);
-        return Found;
-    }
+    TFiles Files() const { return SnapshotFolder(Songs); }
     // Takes back the last batch as the program would after a restart:
     // from the journal on disk.
     TBatchJournal::TUndoCount UndoFromDisk(bool* Read = nullptr, bool* Offered = nullptr) const {

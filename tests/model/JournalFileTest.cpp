@@ -69,16 +69,7 @@ protected:
         return ReadBytes(File.Path());
     }
     std::string JournalPath() const { return Dir / "last-batch.journal"; }
-    std::vector<std::string> Names() const {
-        std::vector<std::string> Found;
-        DIR* D = ::opendir(Dir.Path().c_str());
-        while (const dirent* E = ::readdir(D))
-            if (E->d_name[0] != '.')
-                Found.emplace_back(E->d_name);
-        ::closedir(D);
-        std::sort(Found.begin(), Found.end());
-        return Found;
-    }
+    std::vector<std::string> Names() const { return FolderNames(Dir.Path()); }
     // What was read is the start of what was written, unchanged.
     void ExpectPrefix(const TJournalLoad& Load) {
         ASSERT_LE(Load.Entries.size(), Entries.size());

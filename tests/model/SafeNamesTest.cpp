@@ -124,14 +124,8 @@ private:
 };
 
 std::set<std::string> Listing(const std::string& Folder) {
-    std::set<std::string> Names;
-    DIR* D = ::opendir(Folder.c_str());
-    while (const dirent* E = D ? ::readdir(D) : nullptr)
-        if (E->d_name[0] != '.')
-            Names.insert(E->d_name);
-    if (D)
-        ::closedir(D);
-    return Names;
+    const std::vector<std::string> Names = FolderNames(Folder);
+    return {Names.begin(), Names.end()};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <ftw.h>
@@ -82,6 +83,31 @@ std::string ReadBytes(const std::string& Path) {
     std::ostringstream Buffer;
     Buffer << In.rdbuf();
     return Buffer.str();
+}
+
+TFolderSnapshot SnapshotFolder(const std::string& Folder) {
+    TFolderSnapshot Snapshot;
+    DIR* Listing = ::opendir(Folder.c_str());
+    if (!Listing)
+        throw std::runtime_error("cannot list " + Folder);
+    while (const dirent* Entry = ::readdir(Listing)) {
+        const std::string Name = Entry->d_name;
+        if (Name == "." || Name == "..")
+            continue;
+        struct stat Info;
+        const std::string Path = Folder + "/" + Name;
+        const bool Regular = ::lstat(Path.c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+        Snapshot[Name] = Regular ? ReadBytes(Path) : std::string();
+    }
+    ::closedir(Listing);
+    return Snapshot;
+}
+
+std::vector<std::string> FolderNames(const std::string& Folder) {
+    std::vector<std::string> Names;
+    for (const auto& [Name, Bytes] : SnapshotFolder(Folder))
+        Names.push_back(Name);
+    return Names;
 }
 
 bool FileExists(const std::string& Path) {

@@ -4,8 +4,10 @@
 // reached the disk.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TTempDir {
 public:
@@ -25,6 +27,15 @@ private:
 void WriteBytes(const std::string& Path, std::string_view Bytes);
 std::string ReadBytes(const std::string& Path);
 bool FileExists(const std::string& Path);
+
+// What a folder holds, name to bytes: every entry but "." and "..", a dot
+// file too (a stray temporary file is something left behind); an entry
+// that is no regular file holds "". The one look at a folder's contents
+// for every test that compares them.
+using TFolderSnapshot = std::map<std::string, std::string>;
+TFolderSnapshot SnapshotFolder(const std::string& Folder);
+// The names alone, sorted.
+std::vector<std::string> FolderNames(const std::string& Folder);
 std::int64_t FileSize(const std::string& Path);
 
 // 128 bytes of an ID3v1 tag; texts are cut or zero-filled to their widths.

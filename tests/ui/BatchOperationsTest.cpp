@@ -49,16 +49,7 @@ protected:
         Control<QRadioButton>(("rbRenameOption" + std::to_string(Pattern)).c_str())->click();
         Control<QPushButton>("btnRename")->click();
     }
-    Strings FilesOnDisk() {
-        Strings Names;
-        DIR* D = ::opendir(Dir.Path().c_str());
-        while (const dirent* E = ::readdir(D))
-            if (E->d_name[0] != '.' || E->d_name[1] > '.')
-                Names.emplace_back(E->d_name);
-        ::closedir(D);
-        std::sort(Names.begin(), Names.end());
-        return Names;
-    }
+    Strings FilesOnDisk() { return FolderNames(Dir.Path()); }
     int Progress() { return Control<QProgressBar>("pbRenameProgress")->value(); }
 };
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-using TFolder = std::map<std::string, std::string>;
+using TFolder = TFolderSnapshot;
 
 class RestartTest : public MainWindowTest {
 protected:
@@ -37,15 +37,7 @@ protected:
                            (I % 4 == 3 ? "" : TagBytes("T" + N, "A" + N, "B" + N, "1999", "c", 5)));
         }
     }
-    TFolder Snapshot() const {
-        TFolder Folder;
-        DIR* D = ::opendir(Songs.c_str());
-        while (const dirent* E = ::readdir(D))
-            if (E->d_name[0] != '.')
-                Folder[E->d_name] = ReadBytes(Songs + "/" + E->d_name);
-        ::closedir(D);
-        return Folder;
-    }
+    TFolder Snapshot() const { return SnapshotFolder(Songs); }
     static void Restart() {
         DestroyWindows();
         CreateWindows();

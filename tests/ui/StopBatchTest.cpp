@@ -24,7 +24,7 @@
 
 namespace {
 
-using TFolder = std::map<std::string, std::string>;
+using TFolder = TFolderSnapshot;
 
 constexpr int Songs = 60;
 
@@ -47,15 +47,7 @@ protected:
         TBusyCommand::BreatheEvery(30);
         MainWindowTest::TearDown();
     }
-    TFolder Snapshot() const {
-        TFolder Folder;
-        DIR* D = ::opendir(Dir.Path().c_str());
-        while (const dirent* E = ::readdir(D))
-            if (E->d_name[0] != '.')
-                Folder[E->d_name] = ReadBytes(Dir / E->d_name);
-        ::closedir(D);
-        return Folder;
-    }
+    TFolder Snapshot() const { return SnapshotFolder(Dir.Path()); }
     // Runs the batch, and does Act once, at the first breath after Files
     // files were done (0: the first breath, while the batch is planned).
     // The breaths taken after Act while the batch could still be stopped

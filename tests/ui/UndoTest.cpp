@@ -15,22 +15,14 @@
 
 namespace {
 
-using TFolder = std::map<std::string, std::string>; // name -> bytes
+using TFolder = TFolderSnapshot;
 
 class UndoTest : public MainWindowTest {
 protected:
     TTempDir Dir;
     const std::string Audio = FixtureBytes("untagged.mp3");
 
-    TFolder Snapshot() {
-        TFolder Folder;
-        DIR* D = ::opendir(Dir.Path().c_str());
-        while (const dirent* E = ::readdir(D))
-            if (std::string(E->d_name) != "." && std::string(E->d_name) != "..")
-                Folder[E->d_name] = ReadBytes(Dir / E->d_name);
-        ::closedir(D);
-        return Folder;
-    }
+    TFolder Snapshot() { return SnapshotFolder(Dir.Path()); }
     // Count files: most tagged with distinct texts, every seventh untagged,
     // named so that every pattern's name fits.
     void MakeSongs(int Count) {
