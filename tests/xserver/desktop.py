@@ -47,18 +47,39 @@ class Desktop:
         for helper in self.helpers:
             os.killpg(helper.pid, signal.SIGKILL)
 
-    def start(self, program, args, env=None):
+    def start(self, program, args, env=None, cwd=None):
         """Starts the program and waits for its window; the process and the
         window's id."""
         process = subprocess.Popen([program] + args, env=env or self.env, stdout=DEVNULL,
-                                   stderr=DEVNULL)
-        window = eventually(lambda: subprocess.run(
-            ["xdotool", "search", "--onlyvisible", "--pid", str(process.pid), "--name",
-             "^Corvane$"], capture_output=True, text=True).stdout.split())
+                                   stderr=DEVNULL, cwd=cwd)
+        window = eventually(lambda: windows_of(process, "^Corvane$"))
         if not window:
             fail("the window did not appear")
         activate(window[0])
         return process, window[0]
+
+
+# Where a user clicks the controls, in the main window's own coordinates
+# (its .ui file places them): the one list of positions for every test.
+CONTROLS = {
+    "ID3Tag from Filename": (260, 36),
+    "Rename Files": (328, 389),
+}
+
+
+def click(window, control):
+    """A real click on the control named, as a user's pointer makes it."""
+    x, y = CONTROLS[control]
+    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
+    time.sleep(0.3)
+
+
+def windows_of(process, name=None):
+    """The ids of the program's windows on screen: those captioned name
+    (a regular expression), or every one of its class."""
+    how = ["--name", name] if name else ["--classname", "^corvane$"]
+    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)] + how,
+                          capture_output=True, text=True).stdout.split()
 
 
 def activate(window):

@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, activate, eventually, fail, keys, log_line, stop  # noqa: E402
+from desktop import Desktop, activate, click, eventually, fail, keys, log_line, stop  # noqa: E402
 
 PROGRAM, SHIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 FILES = int(sys.argv[3]) if len(sys.argv) > 3 else 400
@@ -95,16 +95,11 @@ def start(args, slow):
     return DESKTOP.start(PROGRAM, args, env)
 
 
-def click(window, x, y):
-    subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"])
-
-
 def run_batch(window, method):
     """Chooses the method and clicks the rename button, as a user would."""
     if method == "Autoset ID3":
-        click(window, 260, 36)
-        time.sleep(0.3)
-    click(window, 328, 389)
+        click(window, "ID3Tag from Filename")
+    click(window, "Rename Files")
 
 
 def first_change(before, since):

@@ -9,7 +9,7 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "xserver"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import find  # noqa: E402
 
 
