@@ -4,6 +4,7 @@
 //   build/bench/add_folder_bench [files]      (100000 by default, in 1000 folders)
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "PaintWatch.h"
@@ -64,11 +65,9 @@ void BareAddFolder(const std::string& Root) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int Count = ArgCount(Argc, Argv, 100000);
-    QApplication App(Argc, Argv);
-    InitApplication();
-    const TCorpus Corpus = MakeCorpus(BenchRoot("corvane-folder"), Count, 1000);
+    const TBenchWindow Bench(Argc, Argv, 100000, "corvane-folder");
+    const int Count = Bench.Count;
+    const TCorpus Corpus = MakeCorpus(Bench.Root, Count, 1000);
 
     CreateWindows();
     MainForm->show();

@@ -5,6 +5,7 @@
 //   build/bench/batch_bench [files]      (10000 by default)
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "PaintWatch.h"
@@ -79,14 +80,9 @@ double Kid3(const std::string& Dir, const char* Command) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int Count = ArgCount(Argc, Argv, 10000);
-    QApplication App(Argc, Argv);
-    InitApplication();
-    const std::string Root = BenchRoot("corvane-batch");
-    // The journal of each batch is written where the program writes it, on
-    // the corpus's disk, not in the home of whoever runs the benchmark.
-    setenv("XDG_STATE_HOME", (Root + "/state").c_str(), 1);
+    const TBenchWindow Bench(Argc, Argv, 10000, "corvane-batch");
+    const int Count = Bench.Count;
+    const std::string& Root = Bench.Root;
     const std::string Ours = Root + "/songs";
     ::mkdir(Ours.c_str(), 0755);
     const std::vector<std::string> OurFiles = MakeSongs(Ours, Count, "");

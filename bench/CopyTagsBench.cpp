@@ -6,6 +6,7 @@
 //   build/bench/copy_tags_bench [files]      (10000 by default)
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "PaintWatch.h"
@@ -71,12 +72,9 @@ void Click(const char* Name) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int Count = ArgCount(Argc, Argv, 10000);
-    QApplication App(Argc, Argv);
-    InitApplication();
-    const std::string Root = BenchRoot("corvane-copy-tags");
-    setenv("XDG_STATE_HOME", (Root + "/state").c_str(), 1);
+    const TBenchWindow Bench(Argc, Argv, 10000, "corvane-copy-tags");
+    const int Count = Bench.Count;
+    const std::string& Root = Bench.Root;
     const std::vector<std::string> Files = MakeSongs(Root, Count);
 
     CreateWindows();

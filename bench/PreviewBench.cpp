@@ -8,6 +8,7 @@
 // window has been repainted, for 10,000 rows and for all of them.
 
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
 #include "desktop/AppWindows.h"
@@ -52,11 +53,9 @@ double WorstFollow() {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const int Count = ArgCount(Argc, Argv, 100000);
-    QApplication App(Argc, Argv);
-    InitApplication();
-    const TCorpus Corpus = MakeCorpus(BenchRoot("corvane-preview"), Count, Count / 100);
+    const TBenchWindow Bench(Argc, Argv, 100000, "corvane-preview");
+    const int Count = Bench.Count;
+    const TCorpus Corpus = MakeCorpus(Bench.Root, Count, Count / 100);
 
     TMediaInfoList List;
     List.AddFiles(Corpus.Files);

@@ -97,13 +97,24 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
 
 } // namespace
 
+namespace {
+
+// What every change names: its kind, its file, and the file as it was.
+TJournalEntry ChangeOf(TJournalEntry::TKind Kind, const std::string& Path,
+                       const TFileIdentity& File) {
+    TJournalEntry Entry;
+    Entry.Kind = Kind;
+    Entry.Path = Path;
+    Entry.Identity = File;
+    return Entry;
+}
+
+} // namespace
+
 TJournalEntry TJournalEntry::Rename(const std::string& From, const std::string& To,
                                     const TFileIdentity& File, TNameRules Rules) {
-    TJournalEntry Entry;
-    Entry.Kind = TKind::Rename;
-    Entry.Path = From;
+    TJournalEntry Entry = ChangeOf(TKind::Rename, From, File);
     Entry.NewPath = To;
-    Entry.Identity = File;
     Entry.Rules = Rules;
     return Entry;
 }
@@ -111,10 +122,7 @@ TJournalEntry TJournalEntry::Rename(const std::string& From, const std::string& 
 TJournalEntry TJournalEntry::TagWrite(const std::string& Path, const TFileIdentity& Before,
                                       bool Appended, const TID3v1Tag& OldEnd,
                                       const TID3v1Tag& NewTag) {
-    TJournalEntry Entry;
-    Entry.Kind = TKind::TagWrite;
-    Entry.Path = Path;
-    Entry.Identity = Before;
+    TJournalEntry Entry = ChangeOf(TKind::TagWrite, Path, Before);
     Entry.Appended = Appended;
     Entry.OldEnd = OldEnd;
     Entry.NewTag = NewTag;

@@ -3,6 +3,7 @@ accessibility bus, the real program started and stopped, and what a screen
 reader reads of its window (its log, the focus)."""
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -80,6 +81,19 @@ def windows_of(process, name=None):
     how = ["--name", name] if name else ["--classname", "^corvane$"]
     return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)] + how,
                           capture_output=True, text=True).stdout.split()
+
+
+def run_on_desktop(work, test):
+    """Runs test(desktop) on a desktop whose state lives in work; whatever
+    happens, the desktop is closed and work removed."""
+    desktop = None
+    try:
+        desktop = Desktop(work)
+        test(desktop)
+    finally:
+        if desktop:
+            desktop.close()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def activate(window):

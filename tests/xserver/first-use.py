@@ -7,15 +7,14 @@ factor keeps the window on the screen.
     first-use.py PROGRAM
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import (Desktop, activate, click, eventually, fail, keys, stop,  # noqa: E402
-                     windows_of)
+from desktop import (activate, click, eventually, fail, keys, run_on_desktop,  # noqa: E402
+                     stop, windows_of)
 
 PROGRAM = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp()
@@ -126,10 +125,4 @@ def main(desktop):
     print("first-use test passed")
 
 
-if __name__ == "__main__":
-    DESKTOP = Desktop(WORK)
-    try:
-        main(DESKTOP)
-    finally:
-        DESKTOP.close()
-        shutil.rmtree(WORK, ignore_errors=True)
+run_on_desktop(WORK, main)

@@ -7,7 +7,6 @@ back, and the files on disk show each step.
     keyboard-walk.py PROGRAM
 """
 import os
-import shutil
 import sys
 import tempfile
 
@@ -15,7 +14,7 @@ import pyatspi
 from gi.repository import GLib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, eventually, fail, keys, log_line, stop  # noqa: E402
+from desktop import eventually, fail, keys, log_line, run_on_desktop, stop  # noqa: E402
 
 PROGRAM = os.path.abspath(sys.argv[1])
 WORK = tempfile.mkdtemp()
@@ -58,15 +57,13 @@ def tail(path):
         return data.read()[-128:]
 
 
-desktop = None
-try:
+def walk(desktop):
     os.makedirs(SONGS)
     paths = [os.path.join(SONGS, name) for name in ("A-One.mp3", "B-Two.mp3")]
     for path in paths:
         with open(path, "wb") as out:
             out.write(b"\x11" * 300)
     before = {path: open(path, "rb").read() for path in paths}
-    desktop = Desktop(WORK)
     process, window = desktop.start(PROGRAM, [SONGS])
     log_line(process, r"^Media file has no tag information$")
 
@@ -97,7 +94,6 @@ try:
     print("Ctrl+Z took them back byte for byte")
     stop(process)
     print("keyboard walk passed")
-finally:
-    if desktop:
-        desktop.close()
-    shutil.rmtree(WORK, ignore_errors=True)
+
+
+run_on_desktop(WORK, walk)

@@ -23,7 +23,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, activate, click, eventually, fail, keys, log_line, stop  # noqa: E402
+from desktop import activate, click, eventually, fail, keys, log_line, run_on_desktop, stop  # noqa: E402
 
 PROGRAM, SHIM = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 FILES = int(sys.argv[3]) if len(sys.argv) > 3 else 400
@@ -164,14 +164,14 @@ def kill_test(method):
     print("%s killed after %d of %d files: counted and taken back" % (method, on_disk, FILES))
 
 
-try:
-    DESKTOP = Desktop(WORK)
+def both(desktop):
+    global DESKTOP
+    DESKTOP = desktop
     escape_test()
     for method in ("Rename Files", "Autoset ID3"):
         for _ in range(RUNS):
             kill_test(method)
     print("stop and kill test passed")
-finally:
-    if DESKTOP:
-        DESKTOP.close()
-    shutil.rmtree(WORK, ignore_errors=True)
+
+
+run_on_desktop(WORK, both)
