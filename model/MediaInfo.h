@@ -3,6 +3,7 @@
 // One listed file: its path, the name shown for it, a copy of its ID3v1
 // record and the verdict on that record.
 
+#include "door/TagReads.h"
 #include "tags/TagFile.h"
 
 #include <cstdint>

@@ -3,14 +3,9 @@
 // The one way a file is renamed: never over another file, also on file
 // systems that cannot refuse to replace by themselves.
 
-#include <cstdint>
-#include <string>
+#include "names/PathRules.h"
 
-// How a folder's file system compares names.
-enum class TNameRules : std::uint8_t {
-    Posix,           // byte for byte
-    CaseInsensitive, // a FAT, exFAT, NTFS or SMB folder: letter case aside
-};
+#include <string>
 
 // Renames From to To without ever replacing a file that To names, also when
 // one appears at the last moment. When To is From under another letter case

@@ -1,10 +1,12 @@
 #include "door/TagReads.h"
 
 #include "door/FaultInjection.h"
+#include "door/FileHandle.h"
 
 #include <liburing.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -207,6 +209,27 @@ void ReadOneByOne(std::size_t From, std::size_t Count,
 }
 
 } // namespace
+
+TTagRead ReadTagAndIdentity(const std::string& FileName) {
+    TTagRead Read;
+    TFileHandle File;
+    if (File.OpenForReading(FileName)) {
+        const std::int64_t Size = File.Size();
+        const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
+                                        ? Size - static_cast<std::int64_t>(ID3v1TagSize)
+                                        : 0;
+        if (File.ReadAt(&Read.Tag, ID3v1TagSize, Offset) < 0) {
+            Read.Error = errno;
+            Read.Tag = EmptyID3v1Tag();
+        }
+    } else {
+        Read.Error = errno;
+    }
+    Read.Identity = File.Identity();
+    Read.End = Read.Tag;
+    TrimTextFields(Read.Tag);
+    return Read;
+}
 
 void UseTagReads(TTagReads NewWay) {
     Way = NewWay;

@@ -7,12 +7,31 @@
 // order and bytes are exactly what ReadID3v1Tag gives one file after
 // another, which is also the way taken where the kernel offers no io_uring.
 
-#include "tags/TagFile.h"
+#include "ID3v1Tag.h"
+#include "door/FileIdentity.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// The read of one file's tag, through the door: its last 128 bytes (all of
+// a shorter file), the file as it was looked at, and why nothing was read.
+// Never fails otherwise; ReadID3v1Tag (tags/TagFile.h) gives its record.
+// What a read found: the record as ReadID3v1Tag fills it, the file it came
+// from, and why nothing was read when nothing was.
+struct TTagRead {
+    TID3v1Tag Tag = EmptyID3v1Tag();
+    // The same bytes as they are on disk, fields not trimmed: what a tag
+    // write finds at the file's end while the file is unchanged.
+    TID3v1Tag End = EmptyID3v1Tag();
+    // The file as it was looked at before its bytes were read, so that any
+    // change after the read shows as a change of identity. Its type is known
+    // also for a path that is no regular file.
+    TFileIdentity Identity;
+    int Error = 0; // errno of the step that failed; EINVAL: no regular file
+};
+TTagRead ReadTagAndIdentity(const std::string& FileName);
 
 enum class TTagReads : std::uint8_t {
     Together, // many in flight where the kernel allows, else one by one

@@ -1,7 +1,6 @@
 #include "names/NamePatterns.h"
 
 #include "codepage/Utf8Text.h"
-#include "door/RenameNoReplace.h"
 #include "names/PathRules.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "ID3v1Tag.h"
 #include "codepage/TagCodec.h"
-#include "door/RenameNoReplace.h"
+#include "names/PathRules.h"
 
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 // How the system reads a path: where the file name starts, what its extension
 // is, and how letters compare. Paths are bytes and are never converted.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,3 +35,9 @@ constexpr char LowerAscii(char C) {
 // Whether Path's extension equals Ext (given in lower case). Only A to Z are
 // taken as capitals; every other byte, UTF-8 or not, must match as it is.
 bool HasExtension(std::string_view Path, std::string_view Ext);
+
+// How a folder's file system compares names.
+enum class TNameRules : std::uint8_t {
+    Posix,           // byte for byte
+    CaseInsensitive, // a FAT, exFAT, NTFS or SMB folder: letter case aside
+};

@@ -3,9 +3,9 @@
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
+#include "plans/WriteCheck.h"
 #include "tags/TagFile.h"
 #include "tags/TagWriter.h"
-#include "tags/WriteCheck.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 #include "CorvaneError.h"
 #include "door/FileHandle.h"
 #include "door/SystemCalls.h"
+#include "door/TagReads.h"
 #include "tags/TagWriter.h"
 
 #include <cerrno>
@@ -34,27 +35,6 @@ TID3v1Tag StampedID3v1Tag(TID3v1Tag Tag) {
     Tag.Header[1] = 'A';
     Tag.Header[2] = 'G';
     return Tag;
-}
-
-TTagRead ReadTagAndIdentity(const std::string& FileName) {
-    TTagRead Read;
-    TFileHandle File;
-    if (File.OpenForReading(FileName)) {
-        const std::int64_t Size = File.Size();
-        const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
-                                        ? Size - static_cast<std::int64_t>(ID3v1TagSize)
-                                        : 0;
-        if (File.ReadAt(&Read.Tag, ID3v1TagSize, Offset) < 0) {
-            Read.Error = errno;
-            Read.Tag = EmptyID3v1Tag();
-        }
-    } else {
-        Read.Error = errno;
-    }
-    Read.Identity = File.Identity();
-    Read.End = Read.Tag;
-    TrimTextFields(Read.Tag);
-    return Read;
 }
 
 void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag) {

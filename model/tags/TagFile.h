@@ -3,7 +3,6 @@
 // Reading and writing the ID3v1 record at the end of a file.
 
 #include "ID3v1Tag.h"
-#include "door/FileIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -12,21 +11,6 @@
 // and trims title, artist and album. Never fails: a file that cannot be read,
 // or is no regular file, gives 128 zero bytes. The header is not examined.
 void ReadID3v1Tag(const std::string& FileName, TID3v1Tag& Tag);
-
-// What a read found: the record as ReadID3v1Tag fills it, the file it came
-// from, and why nothing was read when nothing was.
-struct TTagRead {
-    TID3v1Tag Tag = EmptyID3v1Tag();
-    // The same bytes as they are on disk, fields not trimmed: what a tag
-    // write finds at the file's end while the file is unchanged.
-    TID3v1Tag End = EmptyID3v1Tag();
-    // The file as it was looked at before its bytes were read, so that any
-    // change after the read shows as a change of identity. Its type is known
-    // also for a path that is no regular file.
-    TFileIdentity Identity;
-    int Error = 0; // errno of the step that failed; EINVAL: no regular file
-};
-TTagRead ReadTagAndIdentity(const std::string& FileName);
 
 // Writes Tag, header set to "TAG", over the file's last 128 bytes; the size
 // stays. Throws TCorvaneError "Error writing to file: ..." when the file

@@ -1,4 +1,4 @@
-#include "tags/WriteCheck.h"
+#include "plans/WriteCheck.h"
 
 #include "names/PathRules.h"
 
