@@ -135,10 +135,15 @@ void AddRenameSummary(QStringList& Lines, const TRenamePlan& Plan) {
         Lines << Count(N, RenameReasonLine(Reason));
 }
 
-// A plan that reads each file lets the window breathe.
-bool Breathe() {
-    TBusyCommand::Breathe();
-    return true;
+// A plan that reads each file lets the window breathe; the others are
+// over before a breath would be due.
+TGoOn PlanStep(TBatchKind Method) {
+    if (!MethodOf(Method).PlanReadsFiles)
+        return {};
+    return [] {
+        TBusyCommand::Breathe();
+        return true;
+    };
 }
 
 QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Step,
@@ -191,8 +196,8 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, int Patt
     FMethod = Method;
     FPattern = Pattern;
     FCodePage = List.Codec().Page();
-    FPlan = PlanBatch(Method, List, Pattern, TDiskCheck::Ask, TPlanReach::ToTheStop,
-                      MethodOf(Method).PlanReadsFiles ? Breathe : std::function<bool()>());
+    FPlan =
+        PlanBatch(Method, List, Pattern, TDiskCheck::Ask, TPlanReach::ToTheStop, PlanStep(Method));
 }
 
 void TBatchPreview::Clear() {
@@ -321,9 +326,8 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
     });
     const TTagPlan Replanned =
         Judged ? TTagPlan{}
-               : std::get<TTagPlan>(PlanBatch(
-                     FMethod, List, FPattern, TDiskCheck::Ask, TPlanReach::EveryFile,
-                     MethodOf(FMethod).PlanReadsFiles ? Breathe : std::function<bool()>()));
+               : std::get<TTagPlan>(PlanBatch(FMethod, List, FPattern, TDiskCheck::Ask,
+                                              TPlanReach::EveryFile, PlanStep(FMethod)));
     for (const TTagStep& Step : Judged ? Planned : Replanned)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;
