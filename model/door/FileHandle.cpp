@@ -49,6 +49,10 @@ bool TFileHandle::OpenForReading(const std::string& Path) {
     return Open(Path, O_RDONLY);
 }
 
+bool TFileHandle::OpenForReadingNoLink(const std::string& Path) {
+    return Open(Path, O_RDONLY | O_NOFOLLOW);
+}
+
 bool TFileHandle::OpenForWriting(const std::string& Path) {
     return Open(Path, O_WRONLY);
 }

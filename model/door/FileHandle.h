@@ -23,6 +23,9 @@ public:
     // then still tells what it is. Follows symbolic links. The identity
     // (and so the size) is taken by the same call.
     bool OpenForReading(const std::string& Path);
+    // The same, but a symbolic link in Path's last part is refused (ELOOP):
+    // for the program's own files, never read through a link.
+    bool OpenForReadingNoLink(const std::string& Path);
     bool OpenForWriting(const std::string& Path);
     bool OpenForReadingAndWriting(const std::string& Path);
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -48,6 +49,43 @@ bool MakeFolders(const std::string& Folder, int& Error) {
     return Made;
 }
 
+// Why Folder may not hold the journal, or "" when it may. The journal is
+// written and acted on as Corvane's own: through a link in the folder's
+// place, in another user's folder or in one that others may write in, a
+// file of theirs could be written over or taken for a journal.
+std::string Unsafe(const std::string& Folder) {
+    errno = 0;
+    struct stat Info;
+    if (Door::StatAt(AT_FDCWD, Folder.c_str(), Info, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int Error = errno;
+        std::string Why = SystemErrorText(Error);
+        errno = Error; // ENOENT: no folder yet
+        return Why;
+    }
+    if (S_ISLNK(Info.st_mode))
+        return "it is a link";
+    if (!S_ISDIR(Info.st_mode))
+        return "it is not a folder";
+    if (Info.st_uid != ::geteuid())
+        return "it belongs to another user";
+    if ((Info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return "others may write in it";
+    return {};
+}
+
+// Creates Path for writing, never through a link and never over a file
+// that is there: one left by a run that died, or put there by another
+// program, goes first (a link goes itself, not what it names).
+int CreateFresh(const std::string& Path) {
+    const int Flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int Fd = Door::Open(Path.c_str(), Flags, 0600);
+    if (Fd >= 0 || errno != EEXIST)
+        return Fd;
+    if (Door::Unlink(Path.c_str()) != 0 && errno != ENOENT)
+        return -1;
+    return Door::Open(Path.c_str(), Flags, 0600);
+}
+
 bool SyncFolder(const std::string& Folder) {
     const int Fd = Door::Open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0)
@@ -81,8 +119,11 @@ void TJournalFile::Close() {
 }
 
 void TJournalFile::Throw(int Error) const {
-    throw TCorvaneError("The record of this batch cannot be kept in \"" + FFolder +
-                        "\": " + SystemErrorText(Error));
+    Refuse(SystemErrorText(Error));
+}
+
+void TJournalFile::Refuse(const std::string& Why) const {
+    throw TCorvaneError("The record of this batch cannot be kept in \"" + FFolder + "\": " + Why);
 }
 
 void TJournalFile::Create(const TJournalBatch& Batch, const std::vector<TJournalEntry>& Entries) {
@@ -91,8 +132,10 @@ void TJournalFile::Create(const TJournalBatch& Batch, const std::vector<TJournal
     const bool MadeFolders = MakeFolders(FFolder, Error);
     if (Error != 0)
         Throw(Error);
+    if (const std::string Why = Unsafe(FFolder); !Why.empty())
+        Refuse(Why);
     const std::string Fresh = Path() + ".new";
-    const int Fd = Door::Open(Fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int Fd = CreateFresh(Fresh);
     if (Fd < 0)
         Throw(errno);
     std::string Bytes = JournalFormat::Start();
@@ -153,10 +196,22 @@ TJournalLoad TJournalFile::Load() const {
     TJournalLoad Load;
     TFileHandle File;
     std::string Bytes;
+    // Nothing is read through a folder that is not Corvane's own; it stays
+    // as it is, for the next start.
+    if (const std::string Why = Unsafe(FFolder); !Why.empty()) {
+        if (errno == ENOENT)
+            return Load;
+        Load.Status = TJournalLoad::TStatus::Unreadable;
+        Load.Why = "\"" + FFolder + "\": " + Why;
+        return Load;
+    }
     // A journal the disk will not give now may read at the next start: it
-    // stays where it is.
-    if (!File.OpenForReading(Path())) {
-        if (errno != ENOENT) {
+    // stays where it is. A link in its place is no journal of ours.
+    if (!File.OpenForReadingNoLink(Path())) {
+        if (errno == ELOOP) {
+            Load.Why = "it is a link";
+            SetAside(Load);
+        } else if (errno != ENOENT) {
             Load.Status = TJournalLoad::TStatus::Unreadable;
             Load.Why = SystemErrorText(errno);
         }
@@ -172,6 +227,11 @@ TJournalLoad TJournalFile::Load() const {
     JournalFormat::Parse(Bytes, Load);
     if (Load.Status == TJournalLoad::TStatus::Read)
         return Load;
+    SetAside(Load);
+    return Load;
+}
+
+void TJournalFile::SetAside(TJournalLoad& Load) const {
     // Never acted on, never deleted: out of the way, where it can be looked at.
     Load.Status = TJournalLoad::TStatus::SetAside;
     for (int N = 0; N < 100 && Load.SetAsideAs.empty(); ++N) {
@@ -182,7 +242,6 @@ TJournalLoad TJournalFile::Load() const {
         else if (errno != EEXIST)
             break;
     }
-    return Load;
 }
 
 std::string DefaultJournalFolder() {

@@ -80,6 +80,9 @@ public:
 private:
     void Close();
     [[noreturn]] void Throw(int Error) const;
+    [[noreturn]] void Refuse(const std::string& Why) const;
+    // Renames a journal that must not be acted on out of the way.
+    void SetAside(TJournalLoad& Load) const;
 
     std::string FFolder;
     int FFd = -1;

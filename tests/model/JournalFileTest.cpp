@@ -15,8 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <dirent.h>
+#include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -293,4 +297,93 @@ TEST_F(JournalFileTest, FilesAStopNeverReachedAreNothingToUndo) {
             EXPECT_TRUE(Count.NotUndone.empty());
             EXPECT_TRUE(FileExists(Paths[0]));
         }
+}
+
+// The journal's folder and files are Corvane's own: nothing is written or
+// read through a link, nor in a folder that others may change.
+class JournalStateFolderTest : public testing::Test {
+protected:
+    TTempDir Dir;
+    std::string Song() const { return Dir / "song.mp3"; }
+    void SetUp() override { WriteBytes(Song(), std::string(300, 'a') + TagBytes("T", "A", "B")); }
+    static TJournalBatch Batch() {
+        TJournalBatch B;
+        B.Kind = TBatchKind::Rename;
+        B.ListBefore = {"/music/a.mp3"};
+        return B;
+    }
+};
+
+TEST_F(JournalStateFolderTest, ANewJournalNeverWritesThroughALinkInItsPlace) {
+    const std::string State = Dir / "state";
+    ASSERT_EQ(::mkdir(State.c_str(), 0700), 0);
+    const std::string Before = ReadBytes(Song());
+    ASSERT_EQ(::symlink(Song().c_str(), (State + "/last-batch.journal.new").c_str()), 0);
+    TJournalFile File(State);
+    File.Create(Batch());
+    File.Finish(0);
+    EXPECT_EQ(ReadBytes(Song()), Before) << "the file the link named is untouched";
+    EXPECT_EQ(TJournalFile(State).Load().Status, TJournalLoad::TStatus::Read);
+}
+
+TEST_F(JournalStateFolderTest, AFolderThatIsNotOurOwnIsRefusedAndNothingIsWrittenInIt) {
+    const std::string Elsewhere = Dir / "elsewhere";
+    ASSERT_EQ(::mkdir(Elsewhere.c_str(), 0700), 0);
+    struct TCase {
+        const char* Name;
+        // False where this system cannot make it.
+        std::function<bool(const std::string& State)> Make;
+        const char* Why;
+    };
+    const TCase Cases[] = {
+        {"a link to a folder",
+         [&](const std::string& State) { return ::symlink(Elsewhere.c_str(), State.c_str()) == 0; },
+         "it is a link"},
+        {"a folder others may write in",
+         [](const std::string& State) {
+             return ::mkdir(State.c_str(), 0700) == 0 && ::chmod(State.c_str(), 0777) == 0;
+         },
+         "others may write in it"},
+        {"another user's folder",
+         [](const std::string& State) {
+             return ::mkdir(State.c_str(), 0700) == 0 &&
+                    ::chown(State.c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+         },
+         "it belongs to another user"},
+    };
+    int N = 0;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string State = Dir / ("state" + std::to_string(N++));
+        if (!Case.Make(State)) {
+            std::printf("skipped: %s cannot be made here\n", Case.Name);
+            continue;
+        }
+        TJournalFile File(State);
+        try {
+            File.Create(Batch());
+            ADD_FAILURE() << "the journal was kept";
+        } catch (const TCorvaneError& Error) {
+            EXPECT_NE(std::string(Error.what()).find(Case.Why), std::string::npos) << Error.what();
+        }
+        EXPECT_TRUE(FolderNames(Elsewhere).empty());
+        // Nor is a journal read from it.
+        EXPECT_EQ(TJournalFile(State).Load().Status, TJournalLoad::TStatus::Unreadable);
+    }
+}
+
+TEST_F(JournalStateFolderTest, AJournalThatIsALinkIsSetAsideNotFollowed) {
+    const std::string Real = Dir / "real", State = Dir / "state";
+    ASSERT_EQ(::mkdir(Real.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(State.c_str(), 0700), 0);
+    TJournalFile Made(Real);
+    Made.Create(Batch());
+    Made.Finish(0);
+    ASSERT_EQ(
+        ::symlink((Real + "/last-batch.journal").c_str(), (State + "/last-batch.journal").c_str()),
+        0);
+    const TJournalLoad Load = TJournalFile(State).Load();
+    EXPECT_EQ(Load.Status, TJournalLoad::TStatus::SetAside);
+    EXPECT_EQ(Load.Why, "it is a link");
+    EXPECT_TRUE(FileExists(Real + "/last-batch.journal")) << "what the link named stays";
 }
