@@ -400,21 +400,21 @@ void TMainForm::LoadFiles(const TFileSearch& Search) {
     // The new list is read beside the old, which stays on show until the
     // new one is whole.
     TMediaInfoList Found;
-    const bool Loaded =
-        LoadStoppably(Search, Found, ui->pbRenameProgress, ui->btnCancel, [this](std::size_t N) {
-            FLog->SetLines({QString::number(N) + " files found"});
-        });
-    if (!Loaded) {
+    const auto Counted = [this](std::size_t N) {
+        FLog->SetLines({QString::number(N) + " files found"});
+    };
+    const auto Take = [&] {
+        FMediaModel->ResetRows(0);
+        FMediaList->Swap(Found);
+        RebuildView();
+        // The preview's summary of the empty list stands if the preview is on.
+        if (FMediaList->Count() == 0 && !FPreview.Active())
+            FLog->SetLines(LogBefore);
+    };
+    if (!LoadStoppably(Search, Found, ui->pbRenameProgress, ui->btnCancel, Counted, Take)) {
         FLog->SetLines(LogBefore);
         FLog->AddLine("Stopped by the user: the list is as it was");
-        return;
     }
-    FMediaModel->ResetRows(0);
-    FMediaList->Swap(Found);
-    RebuildView();
-    // The preview's summary of the empty list stands if the preview is on.
-    if (FMediaList->Count() == 0 && !FPreview.Active())
-        FLog->SetLines(LogBefore);
 }
 
 void TMainForm::btnDeleteSelectedClick() {

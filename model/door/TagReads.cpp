@@ -23,9 +23,11 @@ enum TStep : std::uint64_t { Stat, Open, Read, Close };
 
 // What the fault seam makes of one call of the ring, asked as the call is
 // queued: each counts as a call through the door, so that a test that fails
-// the Nth call meets the ring's calls too. Fail keeps the call from being
-// queued; FailAfterDone lets it run and reports Error in place of what it
-// did.
+// the Nth call meets the ring's calls too. Fail keeps a look, an open or a
+// read from being queued; FailAfterDone lets it run and reports Error in
+// place of what it did. The close is always queued, since the ring's
+// descriptor must go; as after a plain read, its failure changes nothing of
+// what was read.
 struct TRingFault {
     bool Queue = true;
     int Error = 0;

@@ -15,11 +15,9 @@
 #include <functional>
 #include <string>
 
-// The read of one file's tag, through the door: its last 128 bytes (all of
-// a shorter file), the file as it was looked at, and why nothing was read.
-// Never fails otherwise; ReadID3v1Tag (tags/TagFile.h) gives its record.
-// What a read found: the record as ReadID3v1Tag fills it, the file it came
-// from, and why nothing was read when nothing was.
+// What the read of one file's tag found: its last 128 bytes (all of a
+// shorter file) as the record ReadID3v1Tag (tags/TagFile.h) gives, the file
+// it came from, and why nothing was read when nothing was.
 struct TTagRead {
     TID3v1Tag Tag = EmptyID3v1Tag();
     // The same bytes as they are on disk, fields not trimmed: what a tag
@@ -49,7 +47,7 @@ bool TagReadsCanGoTogether();
 // Reads the tags of Count files. PathOf(I) names file I; Take(I, Read) gets
 // what ReadTagAndIdentity would find, for I = 0, 1, ... in order. Each call
 // of the ring counts at the fault seam (door/FaultInjection.h) as a call
-// through the door; a read that a fault keeps from the ring is done the
-// plain way.
+// through the door: a failed look at a file is that file's error, as on the
+// plain way; a failed open or read leaves the file to the plain way.
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
                    const std::function<void(std::size_t, const TTagRead&)>& Take);

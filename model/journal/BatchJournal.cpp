@@ -5,6 +5,19 @@
 #include <chrono>
 #include <unordered_map>
 
+std::vector<std::string> TBatchJournal::ListNow() const {
+    // A batch renames a file at most once, so each old name maps to one file.
+    std::unordered_map<std::string, std::string> Moved;
+    for (const TChange& Change : FChanges)
+        if (Change.Entry.Kind == TJournalEntry::TKind::Rename && Change.State != TState::NotMade)
+            Moved.emplace(Change.Entry.Path, Change.Entry.NewPath);
+    std::vector<std::string> Paths = FBatch.ListBefore;
+    for (std::string& Path : Paths)
+        if (const auto Found = Moved.find(Path); Found != Moved.end())
+            Path = Found->second;
+    return Paths;
+}
+
 std::int64_t NowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -131,8 +144,6 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
     if (FChanges.empty())
         return Count;
     std::vector<TChange> Left;
-    // A batch renames a file at most once, so each old name maps to one file.
-    std::unordered_map<std::string, std::string> StillMoved;
     const std::size_t Changes = FChanges.size();
     // The last change first.
     auto ChangeAt = [&](std::size_t K) -> TChange& { return FChanges[Changes - 1 - K]; };
@@ -157,27 +168,22 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         ++Count.Failed;
         const bool Renamed = Entry.Kind == TJournalEntry::TKind::Rename;
         Count.NotUndone.emplace_back(Renamed ? Entry.NewPath : Entry.Path, Why);
-        if (Renamed)
-            StillMoved.emplace(Entry.Path, Entry.NewPath);
         Left.push_back(Change);
         return true;
     };
     const TChunkedRun Ran = RunInChunks(Changes, Work, GoOn, Progress);
     if (Ran.End == TChunkedRun::TEnd::Stopped) {
-        // What the stop did not reach stays for the next undo, as it is.
+        // What the stop did not reach stays for the next undo, as it is; a
+        // change read back from the disk after a crash is kept only while
+        // the disk shows it made, as above.
         for (std::size_t K = Ran.At; K < Changes; ++K) {
             const TChange& Change = ChangeAt(K);
-            if (Change.State == TState::NotMade)
+            if (Change.State == TState::NotMade ||
+                (Change.State == TState::Pending && ReadOnDisk(Change.Entry) == TOnDisk::AsBefore))
                 continue;
-            if (Change.Entry.Kind == TJournalEntry::TKind::Rename &&
-                ReadOnDisk(Change.Entry) == TOnDisk::Changed)
-                StillMoved.emplace(Change.Entry.Path, Change.Entry.NewPath);
             Left.push_back(Change);
         }
     }
-    for (std::string& Path : FBatch.ListBefore)
-        if (const auto Found = StillMoved.find(Path); Found != StillMoved.end())
-            Path = Found->second;
     std::reverse(Left.begin(), Left.end());
     FChanges = std::move(Left);
     FChanged = FChanges.size();

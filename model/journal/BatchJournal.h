@@ -79,16 +79,17 @@ public:
     TBatchKind Kind() const { return FBatch.Kind; }
     std::int64_t StartedMs() const { return FBatch.StartedMs; }
     std::size_t ChangeCount() const { return FChanged; }
-    // The paths the list held before the batch. After an undo, a file whose
-    // rename could not be taken back is named where it is, not by the name
-    // it had.
+    // The paths the list held before the batch.
     const std::vector<std::string>& ListBefore() const { return FBatch.ListBefore; }
+    // The same files where they are now: a file whose rename is still in
+    // effect (not taken back, or not reached) under its new name.
+    std::vector<std::string> ListNow() const;
 
     // Takes every change in effect back, last first. A file that is no
     // longer as the batch left it, or whose old name is taken, is not
-    // touched: it is named, and stays in the journal. Progress is told and
-    // GoOn asked after each change; the changes a stop does not reach stay
-    // for the next undo.
+    // touched: it is named, and stays in the journal. Progress is told after
+    // each change and GoOn asked after each but the last; the changes a stop
+    // does not reach stay for the next undo.
     TUndoCount Undo(const TGoOn& GoOn = {}, const TProgress& Progress = {});
 
 private:

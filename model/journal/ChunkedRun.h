@@ -4,22 +4,26 @@
 // tags from ID3v2) and the undo of a batch. Files are taken in chunks; the
 // changes of a chunk are entered in the journal and made durable before
 // the first of them is made, then each file is acted on in turn, the
-// caller's progress told and its go-on asked after each. A stop leaves the
-// changes entered ahead and never tried withdrawn, so that the journal
-// names no file the run did not touch.
+// caller's progress told after each and its go-on asked after each but the
+// last. A stop leaves the changes entered ahead and never tried withdrawn,
+// so that the journal names no file the run did not touch.
 
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
-// Whether a run goes on: asked after each file, false stops the run there.
+// Whether a run goes on: asked after each file but the last, false stops the
+// run there.
 // It is a question only: what the asker shows meanwhile is given apart, as
 // TProgress. An empty one always goes on.
 class TGoOn {
 public:
     TGoOn() = default;
-    template <class F, class = decltype(bool(std::declval<F&>()()))>
+    // Any callable that answers bool; never another TGoOn, which is copied.
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, TGoOn>>,
+              class = decltype(bool(std::declval<F&>()()))>
     TGoOn(F&& Ask) : FAsk(std::forward<F>(Ask)) {}
 
     bool operator()() const { return !FAsk || FAsk(); }

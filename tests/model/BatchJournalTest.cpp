@@ -80,7 +80,7 @@ TEST(BatchJournal, AListAfterAPartialUndoNamesEachFileWhereItIs) {
 
     const auto Count = Journal.Undo();
     EXPECT_EQ(Count.Failed, 2);
-    EXPECT_EQ(Journal.ListBefore(),
+    EXPECT_EQ(Journal.ListNow(),
               (std::vector<std::string>{Dir / "y.mp3", Dir / "kept.mp3", Dir / "x.mp3"}));
     ASSERT_EQ(Count.NotUndone.size(), 2u);
     EXPECT_EQ(Count.NotUndone[0], std::pair(Dir / "x.mp3", std::string("changed since the batch")));
@@ -140,7 +140,7 @@ TEST(BatchJournal, AStoppedUndoLeavesWhatItDidNotReachForTheNextUndo) {
     EXPECT_TRUE(FileExists(Dir / "c.mp3"));
     EXPECT_TRUE(FileExists(Dir / "new-a.mp3"));
     EXPECT_EQ(Journal.ChangeCount(), 2u);
-    EXPECT_EQ(Journal.ListBefore(),
+    EXPECT_EQ(Journal.ListNow(),
               (std::vector<std::string>{Dir / "new-a.mp3", Dir / "new-b.mp3", Dir / "c.mp3"}));
 
     // What is left is on disk too: a restart takes it back.
@@ -150,6 +150,9 @@ TEST(BatchJournal, AStoppedUndoLeavesWhatItDidNotReachForTheNextUndo) {
     EXPECT_EQ(Again.Undo().Undone, 2);
     for (const std::string& Name : Names)
         EXPECT_TRUE(FileExists(Dir / Name)) << Name;
+    // Every file is listed where it is again.
+    EXPECT_EQ(Again.ListNow(),
+              (std::vector<std::string>{Dir / "a.mp3", Dir / "b.mp3", Dir / "c.mp3"}));
     EXPECT_FALSE(Again.HasChanges());
 }
 

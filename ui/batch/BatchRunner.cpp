@@ -148,7 +148,7 @@ void TBatchRunner::Undo() {
     const TBatchJournal::TUndoCount Count = FJournal.Undo({}, [] { TBusyCommand::Breathe(); });
     FWindow.DetachList();
     FList.Clear();
-    FList.AddFiles(FJournal.ListBefore(), TBusyCommand::BreatheAt);
+    FList.AddFiles(FJournal.ListNow(), TBusyCommand::BreatheAt);
     ShowUndoState();
     FWindow.RefreshList();
     for (const QString& Line : UndoSummary(Count))

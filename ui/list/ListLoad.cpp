@@ -16,7 +16,8 @@ struct TStoppedByUser {};
 } // namespace
 
 bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBar* Bar,
-                   QWidget* StopButton, const std::function<void(std::size_t)>& Counted) {
+                   QWidget* StopButton, const std::function<void(std::size_t)>& Counted,
+                   const std::function<void()>& Take) {
     const TStopRequests Stoppable(StopButton);
     TLoadProgress Progress(Bar);
     try {
@@ -33,10 +34,11 @@ bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBa
         };
         Found.AddFiles(Files, Read);
         Found.RefreshAll(Read);
-        return true;
     } catch (const TStoppedByUser&) {
         return false;
     }
+    Take();
+    return true;
 }
 
 std::vector<std::string> FilesInFolder(const std::string& Directory,

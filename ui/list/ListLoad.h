@@ -20,9 +20,14 @@ class TMediaInfoList;
 using TFileSearch = std::function<std::vector<std::string>(const std::function<void()>& Step)>;
 
 // Reads every file Search finds into Found, telling Counted how many it
-// found before they are read. False when the user stopped it.
+// found before they are read, and hands Found to Take. Take runs while the
+// load may still be stopped, so that a stop asked for meanwhile (a press
+// of the stop button while the window breathes) is taken as one, not as a
+// press once the load is done; the load is no longer stopped then. False
+// when the user stopped it before Take.
 bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBar* Bar,
-                   QWidget* StopButton, const std::function<void(std::size_t)>& Counted);
+                   QWidget* StopButton, const std::function<void(std::size_t)>& Counted,
+                   const std::function<void()>& Take);
 
 // The ".mp3" files in Directory and its folders.
 std::vector<std::string> FilesInFolder(const std::string& Directory,
