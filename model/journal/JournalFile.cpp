@@ -31,7 +31,9 @@ bool WriteAll(int Fd, std::string_view Bytes) {
 }
 
 // Makes Folder and the folders above it that are missing; true when it
-// made any, since their names must then be made durable too.
+// made any, since their names must then be made durable too. Error is the
+// first failure: the folders below one that could not be made fail only
+// for want of it.
 bool MakeFolders(const std::string& Folder, int& Error) {
     bool Made = false;
     Error = 0;
@@ -39,7 +41,7 @@ bool MakeFolders(const std::string& Folder, int& Error) {
         const std::string Part = Folder.substr(0, Slash);
         if (Door::MkDir(Part.c_str(), 0700) == 0)
             Made = true;
-        else if (errno != EEXIST)
+        else if (errno != EEXIST && Error == 0)
             Error = errno;
         if (Slash == std::string::npos)
             break;

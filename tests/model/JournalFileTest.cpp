@@ -4,8 +4,10 @@
 
 #include "MediaInfoList.h"
 #include "TestFiles.h"
+#include "door/FaultInjection.h"
 #include "door/FileHandle.h"
 #include "door/RenameNoReplace.h"
+#include "door/SystemCalls.h"
 #include "journal/BatchJournal.h"
 #include "journal/JournalFormat.h"
 #include "plans/RenamePlan.h"
@@ -386,4 +388,37 @@ TEST_F(JournalStateFolderTest, AJournalThatIsALinkIsSetAsideNotFollowed) {
     EXPECT_EQ(Load.Status, TJournalLoad::TStatus::SetAside);
     EXPECT_EQ(Load.Why, "it is a link");
     EXPECT_TRUE(FileExists(Real + "/last-batch.journal")) << "what the link named stays";
+}
+
+TEST_F(JournalStateFolderTest, AStateFolderThatCannotBeMadeIsRefusedWithTheFirstCause) {
+    // Each call in turn fails as a read-only disk would: whichever folder
+    // could not be made, the reason given is that one's, not the "no such
+    // file" of the folders below it.
+    const std::string State = Dir / "a/b/c";
+    int Refused = 0;
+    for (std::uint64_t At = 1;; ++At) {
+        SCOPED_TRACE("call " + std::to_string(At));
+        std::string Message;
+        bool Hit = false;
+        {
+            const TFaultScope Fault({At, TFault::Fail, EROFS});
+            try {
+                TJournalFile(State).Create(Batch());
+            } catch (const TCorvaneError& Error) {
+                Message = Error.what();
+            }
+            Hit = Fault.Hit();
+        }
+        if (!Hit)
+            break;
+        if (!Message.empty()) {
+            ++Refused;
+            EXPECT_NE(Message.find(SystemErrorText(EROFS)), std::string::npos) << Message;
+        }
+        // What was made goes again, for the next call's try.
+        ::unlink((Dir / "a/b/c/last-batch.journal").c_str());
+        for (const char* Made : {"a/b/c", "a/b", "a"})
+            ::rmdir((Dir / Made).c_str());
+    }
+    EXPECT_GT(Refused, 0);
 }
