@@ -38,6 +38,23 @@ protected:
         }
     }
     TFolder Snapshot() const { return SnapshotFolder(Songs); }
+    // A batch of renames over the listed files that died after three of
+    // its five changes: its journal has no end mark.
+    void LeaveUnfinishedBatch() {
+        TBatchJournal Journal;
+        Journal.KeepIn(DefaultJournalFolder());
+        Journal.Begin(TBatchKind::Rename, ListedPaths());
+        for (int I = 0; I < 5; ++I) {
+            const TMediaInfo& Entry = *MainForm->MediaList().GetItem(I);
+            Journal.Enter(TJournalEntry::Rename(Entry.FileName(), Entry.FileName() + ".moved",
+                                                Entry.Identity(), TNameRules::Posix));
+        }
+        Journal.MakeDurable();
+        for (int I = 0; I < 3; ++I) {
+            const std::string& From = MainForm->MediaList().GetItem(I)->FileName();
+            ASSERT_TRUE(RenameNoReplace(From, From + ".moved"));
+        }
+    }
     static void Restart() {
         DestroyWindows();
         CreateWindows();
@@ -92,21 +109,7 @@ TEST_F(RestartTest, ABatchThatDidNotFinishIsToldAndTakenBackFromWhatTheDiskShows
     MakeSongs(5);
     const TFolder Before = Snapshot();
     ListFolder(Songs);
-    {
-        TBatchJournal Journal;
-        Journal.KeepIn(DefaultJournalFolder());
-        Journal.Begin(TBatchKind::Rename, ListedPaths());
-        for (int I = 0; I < 5; ++I) {
-            const TMediaInfo& Entry = *MainForm->MediaList().GetItem(I);
-            Journal.Enter(TJournalEntry::Rename(Entry.FileName(), Entry.FileName() + ".moved",
-                                                Entry.Identity(), TNameRules::Posix));
-        }
-        Journal.MakeDurable();
-        for (int I = 0; I < 3; ++I) {
-            const std::string& From = MainForm->MediaList().GetItem(I)->FileName();
-            ASSERT_TRUE(RenameNoReplace(From, From + ".moved"));
-        }
-    }
+    LeaveUnfinishedBatch();
     Restart();
     ASSERT_EQ(LogLines().size(), 1);
     EXPECT_TRUE(LogLines()[0].startsWith("The last batch did not finish: Rename Files, started "));
@@ -115,6 +118,25 @@ TEST_F(RestartTest, ABatchThatDidNotFinishIsToldAndTakenBackFromWhatTheDiskShows
     Undo()->click();
     EXPECT_TRUE(Snapshot() == Before);
     EXPECT_EQ(LogLines().last(), "3 changes undone");
+}
+
+// Files given at start are listed after the journal is read: the line about
+// the batch that did not finish stays above the first file's status.
+TEST_F(RestartTest, TheLineAboutTheLastBatchStaysWhenFilesAreGivenAtStart) {
+    MakeSongs(5);
+    ListFolder(Songs);
+    LeaveUnfinishedBatch();
+    Restart();
+    MainForm->DropFiles({QString::fromStdString(Songs)});
+    // The two files the batch had not reached are listed.
+    ASSERT_EQ(MainForm->MediaList().Count(), 2);
+    ASSERT_EQ(LogLines().size(), 2) << LogLines().join(" | ").toStdString();
+    EXPECT_TRUE(LogLines()[0].startsWith("The last batch did not finish: Rename Files, started "));
+    EXPECT_EQ(LogLines()[1],
+              QString::fromStdString(std::string(MainForm->MediaList().GetItem(0)->StatusText())));
+    // An undo acts on that record: the line has said what it had to.
+    Undo()->click();
+    EXPECT_FALSE(LogLines().join("\n").contains("did not finish"));
 }
 
 TEST_F(RestartTest, AJournalThatMakesNoSenseIsSetAsideWithALine) {

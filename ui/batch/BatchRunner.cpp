@@ -20,8 +20,10 @@ TBatchRunner::TBatchRunner(TMediaInfoList& List, TWindow Window)
 void TBatchRunner::KeepJournalIn(const std::string& Folder) {
     FJournal.KeepIn(Folder);
     const TBatchJournal::TRecovery Recovery = FJournal.Recover();
+    // Files given at start are listed after this, and the list's status
+    // would take the log's place: these lines stay above it.
     for (const QString& Line : RecoveryLines(FJournal, Recovery))
-        FWindow.Log->AddLine(Line);
+        FWindow.Log->AddNotice(Line);
     ShowUndoState();
 }
 
@@ -38,6 +40,8 @@ void TBatchRunner::Begin(TBatchKind Kind) {
         FWindow.Log->AddLine(QString(Name) + " was not started");
         throw TCorvaneError(std::string(Name) + " was not started. " + Error.what());
     }
+    // What was said of the last batch's record no longer holds.
+    FWindow.Log->ForgetNotices();
 }
 
 void TBatchRunner::End(int Tried, bool Stopped, const std::string& StoppedAt,
@@ -145,6 +149,7 @@ void TBatchRunner::RunTagWrites(TBatchKind Kind, int Pattern) {
 void TBatchRunner::Undo() {
     if (!FJournal.HasChanges())
         return;
+    FWindow.Log->ForgetNotices();
     const TBatchJournal::TUndoCount Count = FJournal.Undo({}, [] { TBusyCommand::Breathe(); });
     FWindow.DetachList();
     FList.Clear();

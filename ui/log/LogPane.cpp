@@ -44,6 +44,7 @@ void TLogPane::SetLines(const QStringList& Lines) {
     FUnannounced.clear();
     FView->setUpdatesEnabled(false);
     FView->clear();
+    FView->addItems(FNotices);
     FView->addItems(Lines);
     FView->setUpdatesEnabled(true);
 }
@@ -54,13 +55,27 @@ void TLogPane::AddLine(const QString& Line) {
     FAnnounceTimer->start();
 }
 
+void TLogPane::AddNotice(const QString& Line) {
+    FView->insertItem(static_cast<int>(FNotices.size()), Line);
+    FNotices << Line;
+    FUnannounced << Line;
+    FAnnounceTimer->start();
+}
+
+void TLogPane::ForgetNotices() {
+    for (qsizetype I = 0; I < FNotices.size() && FView->count() > 0; ++I)
+        delete FView->takeItem(0);
+    FNotices.clear();
+}
+
 void TLogPane::Clear() {
     FView->clear();
+    FView->addItems(FNotices);
 }
 
 QStringList TLogPane::Lines() const {
     QStringList Lines;
-    for (int I = 0; I < FView->count(); ++I)
+    for (int I = static_cast<int>(FNotices.size()); I < FView->count(); ++I)
         Lines << FView->item(I)->text();
     return Lines;
 }

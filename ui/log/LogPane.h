@@ -25,6 +25,11 @@ public:
     void SetLines(const QStringList& Lines);
     // Told to a screen reader with the others added by the same command.
     void AddLine(const QString& Line);
+    // A line about the last batch's record, found at start: it stays at the
+    // head of the log, whatever else the log shows, until ForgetNotices().
+    void AddNotice(const QString& Line);
+    void ForgetNotices();
+    // Every line but the notices.
     void Clear();
     QStringList Lines() const;
     // The last line in view, not left below the selected file's status.
@@ -34,6 +39,7 @@ private:
     void Announce();
 
     QListWidget* FView;
+    QStringList FNotices;
     // The lines added since the log last showed a status.
     QStringList FUnannounced;
     QTimer* FAnnounceTimer;
