@@ -9,11 +9,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Far more than any batch writes (a million files with paths of a few
+// hundred bytes write a few hundred megabytes): a larger file is no journal
+// of ours, and is not read into memory at all.
+constexpr std::int64_t LargestJournal = std::int64_t{2} << 30;
 
 bool WriteAll(int Fd, std::string_view Bytes) {
     while (!Bytes.empty()) {
@@ -219,7 +225,19 @@ TJournalLoad TJournalFile::Load() const {
         }
         return Load;
     }
-    Bytes.resize(static_cast<std::size_t>(File.Size()));
+    if (File.Size() > LargestJournal) {
+        File.Close();
+        Load.Why = "it is larger than any batch writes";
+        SetAside(Load);
+        return Load;
+    }
+    try {
+        Bytes.resize(static_cast<std::size_t>(File.Size()));
+    } catch (const std::bad_alloc&) {
+        Load.Status = TJournalLoad::TStatus::Unreadable;
+        Load.Why = "there is not enough memory to read it";
+        return Load;
+    }
     if (!Bytes.empty() && !File.ReadAllAt(Bytes.data(), Bytes.size(), 0)) {
         Load.Status = TJournalLoad::TStatus::Unreadable;
         Load.Why = SystemErrorText(errno);

@@ -422,3 +422,16 @@ TEST_F(JournalStateFolderTest, AStateFolderThatCannotBeMadeIsRefusedWithTheFirst
     }
     EXPECT_GT(Refused, 0);
 }
+
+TEST_F(JournalStateFolderTest, AJournalLargerThanAnyBatchWritesIsSetAsideUnread) {
+    const std::string State = Dir / "state";
+    ASSERT_EQ(::mkdir(State.c_str(), 0700), 0);
+    // A hundred gigabytes that take no room: a hole.
+    const std::string Journal = State + "/last-batch.journal";
+    WriteBytes(Journal, "");
+    ASSERT_EQ(::truncate(Journal.c_str(), std::int64_t{100} << 30), 0);
+    const TJournalLoad Load = TJournalFile(State).Load();
+    EXPECT_EQ(Load.Status, TJournalLoad::TStatus::SetAside);
+    EXPECT_EQ(Load.Why, "it is larger than any batch writes");
+    EXPECT_FALSE(FileExists(Journal));
+}
