@@ -25,7 +25,9 @@ dpkg -L corvane > "$WORK/files"
 ENTRY=/usr/share/applications/org.corvane.Corvane.desktop
 EXEC=$(sed -n 's/^Exec=//p' "$ENTRY" | sed 's/ *%[fFuU]//')
 [ "$EXEC" = corvane ] || { echo "unexpected Exec line: $EXEC"; exit 1; }
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
+# Display numbers of its own, tried from -n up: xvfb-run -a alone starts every
+# run at 99, and two tests started at once can both take it.
+xvfb-run -a -n 110 -s "-screen 0 1280x1024x24" sh -eu -c '
   PATH=/usr/bin:/bin "$1" 2>/dev/null &
   PID=$!
   "$2" > /dev/null || { kill $PID; echo "the installed program showed no window"; exit 1; }

@@ -41,7 +41,9 @@ lintian --fail-on error "$DEB" > "$WORK/lintian.log" 2>&1 || { cat "$WORK/lintia
 # Unpacked into a scratch root, the program runs and shows its window.
 dpkg -x "$DEB" "$WORK/root"
 zcat "$WORK/root/usr/share/man/man1/corvane.1.gz" | grep -q "Ctrl+P" || { echo "the manual page lacks the shortcuts"; exit 1; }
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
+# Display numbers of its own, tried from -n up: xvfb-run -a alone starts every
+# run at 99, and two tests started at once can both take it.
+xvfb-run -a -n 120 -s "-screen 0 1280x1024x24" sh -eu -c '
   "$1" 2>/dev/null &
   PID=$!
   "$2" > /dev/null || { kill $PID; echo "the unpacked program showed no window"; exit 1; }

@@ -14,7 +14,9 @@ env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$PROGRAM" --version > /dev/full 2>
   { echo "--version into a full disk said it succeeded"; exit 1; }
 echo "$VERSION" | grep -Eqx "corvane [0-9]+\.[0-9]+(\.[0-9]+)?" || { echo "--version printed: $VERSION"; exit 1; }
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24" sh -eu -c '
+# Display numbers of its own, tried from -n up: xvfb-run -a alone starts every
+# run at 99, and two tests started at once can both take it.
+exec xvfb-run -a -n 130 -s "-screen 0 1280x1024x24" sh -eu -c '
   set +e
   ERROR=$(timeout 30 "$1" --bogus 2>&1 >/dev/null)
   STATUS=$?

@@ -6,7 +6,9 @@ set -eu
 PROGRAM=$1
 HERE=$(cd "$(dirname "$0")" && pwd)
 
-exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh -eu -c '
+# Display numbers of its own, tried from -n up: xvfb-run -a alone starts every
+# run at 99, and two tests started at once can both take it.
+exec xvfb-run -a -n 160 -s "-screen 0 1280x1024x24" dbus-run-session -- sh -eu -c '
   PROGRAM=$1; HERE=$2
   WORK=$(mktemp -d)
   trap "rm -rf \"$WORK\"" EXIT

@@ -6,5 +6,7 @@
 #   stop-and-kill-test.sh path/to/corvane path/to/libslow_changes.so [FILES [RUNS]]
 set -eu
 HERE=$(cd "$(dirname "$0")" && pwd)
-exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+# Display numbers of its own, tried from -n up: xvfb-run -a alone starts every
+# run at 99, and two tests started at once can both take it.
+exec xvfb-run -a -n 170 -s "-screen 0 1280x1024x24" dbus-run-session -- \
   /usr/bin/python3 -u "$HERE/stop-and-kill.py" "$@"
