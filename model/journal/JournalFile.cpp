@@ -94,6 +94,54 @@ int CreateFresh(const std::string& Path) {
     return Door::Open(Path.c_str(), Flags, 0600);
 }
 
+// The folder part of an absolute path, as written: what follows the last "/".
+std::string_view FolderOf(std::string_view Path) {
+    return Path.substr(0, Path.rfind('/') + 1);
+}
+
+// Why a journal that reads whole must still not be acted on, or "" when it
+// may: a batch lists absolute paths, renames a file within its folder, and
+// writes a tag over the last 128 bytes of a file that has them. A journal
+// another program made could otherwise send Undo to any file.
+std::string Nonsense(const TJournalLoad& Load) {
+    // Absolute, and no part empty, "." or "..".
+    auto Absolute = [](std::string_view Path) {
+        if (Path.size() < 2 || Path.front() != '/')
+            return false;
+        for (std::size_t Start = 1; Start <= Path.size();) {
+            std::size_t End = Path.find('/', Start);
+            if (End == std::string_view::npos)
+                End = Path.size();
+            const std::string_view Part = Path.substr(Start, End - Start);
+            if (Part.empty() || Part == "." || Part == "..")
+                return false;
+            Start = End + 1;
+        }
+        return true;
+    };
+    for (const std::string& Path : Load.Batch.ListBefore)
+        if (!Absolute(Path))
+            return "it lists a path that is not absolute and plain";
+    for (const TJournalEntry& Entry : Load.Entries) {
+        if (!Absolute(Entry.Path))
+            return "it names a file by a path that is not absolute and plain";
+        switch (Entry.Kind) {
+        case TJournalEntry::TKind::Rename:
+            if (!Absolute(Entry.NewPath))
+                return "it names a file by a path that is not absolute and plain";
+            if (FolderOf(Entry.Path) != FolderOf(Entry.NewPath))
+                return "it moves a file to another folder";
+            break;
+        case TJournalEntry::TKind::TagWrite:
+            if (Entry.Identity.Size < 0 ||
+                (!Entry.Appended && Entry.Identity.Size < static_cast<std::int64_t>(ID3v1TagSize)))
+                return "it writes over a tag a file of its size cannot hold";
+            break;
+        }
+    }
+    return {};
+}
+
 bool SyncFolder(const std::string& Folder) {
     const int Fd = Door::Open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0)
@@ -245,8 +293,11 @@ TJournalLoad TJournalFile::Load() const {
     }
     File.Close();
     JournalFormat::Parse(Bytes, Load);
-    if (Load.Status == TJournalLoad::TStatus::Read)
-        return Load;
+    if (Load.Status == TJournalLoad::TStatus::Read) {
+        Load.Why = Nonsense(Load);
+        if (Load.Why.empty())
+            return Load;
+    }
     SetAside(Load);
     return Load;
 }

@@ -435,3 +435,71 @@ TEST_F(JournalStateFolderTest, AJournalLargerThanAnyBatchWritesIsSetAsideUnread)
     EXPECT_EQ(Load.Why, "it is larger than any batch writes");
     EXPECT_FALSE(FileExists(Journal));
 }
+
+// A journal that reads whole but that no batch could have written is set
+// aside, never acted on: Undo would otherwise move or cut files that no
+// batch touched.
+TEST_F(JournalStateFolderTest, AJournalNoBatchCouldHaveWrittenIsSetAside) {
+    const TFileIdentity File = IdentityAt(Song());
+    const TID3v1Tag Tag = EmptyID3v1Tag();
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> ListBefore;
+        TJournalEntry Entry;
+        const char* Why;
+    };
+    TFileIdentity Small = File;
+    Small.Size = 100;
+    const TCase Cases[] = {
+        {"a relative path listed",
+         {"music/a.mp3"},
+         TJournalEntry::Rename("/m/a.mp3", "/m/b.mp3", File, TNameRules::Posix),
+         "it lists a path that is not absolute and plain"},
+        {"a relative file",
+         {"/m/a.mp3"},
+         TJournalEntry::Rename("m/a.mp3", "m/b.mp3", File, TNameRules::Posix),
+         "it names a file by a path that is not absolute and plain"},
+        {"a move to another folder",
+         {"/m/a.mp3"},
+         TJournalEntry::Rename("/m/a.mp3", "/etc/a.mp3", File, TNameRules::Posix),
+         "it moves a file to another folder"},
+        {"a move by a path that climbs",
+         {"/m/a.mp3"},
+         TJournalEntry::Rename("/m/a.mp3", "/m/../etc/a.mp3", File, TNameRules::Posix),
+         "it names a file by a path that is not absolute and plain"},
+        {"a rename within a folder reached by climbing",
+         {"/m/a.mp3"},
+         TJournalEntry::Rename("/m/../etc/a", "/m/../etc/b", File, TNameRules::Posix),
+         "it names a file by a path that is not absolute and plain"},
+        {"a tag written to a file named with an empty part",
+         {"/m/a.mp3"},
+         TJournalEntry::TagWrite("/m//a.mp3", File, false, Tag, Tag),
+         "it names a file by a path that is not absolute and plain"},
+        {"a tag written over the end of a short file",
+         {"/m/a.mp3"},
+         TJournalEntry::TagWrite("/m/a.mp3", Small, false, Tag, Tag),
+         "it writes over a tag a file of its size cannot hold"},
+    };
+    int N = 0;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const std::string State = Dir / ("state" + std::to_string(N++));
+        ASSERT_EQ(::mkdir(State.c_str(), 0700), 0);
+        TJournalBatch Batch = JournalStateFolderTest::Batch();
+        Batch.ListBefore = Case.ListBefore;
+        TJournalFile Made(State);
+        Made.Create(Batch, {Case.Entry});
+        Made.Finish(1);
+        const TJournalLoad Load = TJournalFile(State).Load();
+        EXPECT_EQ(Load.Status, TJournalLoad::TStatus::SetAside);
+        EXPECT_EQ(Load.Why, Case.Why);
+    }
+    // What a batch writes is read.
+    const std::string State = Dir / "sound";
+    ASSERT_EQ(::mkdir(State.c_str(), 0700), 0);
+    TJournalFile Made(State);
+    Made.Create(Batch(), {TJournalEntry::Rename("/m/a.mp3", "/m/b.mp3", File, TNameRules::Posix),
+                          TJournalEntry::TagWrite("/m/b.mp3", File, false, Tag, Tag)});
+    Made.Finish(2);
+    EXPECT_EQ(TJournalFile(State).Load().Status, TJournalLoad::TStatus::Read);
+}

@@ -34,6 +34,15 @@ TEST(StartupFiles, PathsAndLocalFileUrlsAreTakenByTheirBytes) {
         {"file:///x/Caf%E9%20b.mp3", "/home/u", {"/x/Caf\xE9 b.mp3"}},
         {"file://localhost/x/y", "/home/u", {"/x/y"}},
         {"file:/x/y", "/home/u", {"/x/y"}},
+        // One plain path for each file: no "." or empty parts, and a ".."
+        // that goes up the working folder taken out; one after a part the
+        // argument names is kept, since that part may be a link.
+        {"./a.mp3", "/home/u", {"/home/u/a.mp3"}},
+        {"../../x//a.mp3", "/home/u", {"/x/a.mp3"}},
+        {"../../../a.mp3", "/home/u", {"/a.mp3"}},
+        {"sub/../a.mp3", "/home/u", {"/home/u/sub/../a.mp3"}},
+        {"/m/./x//a.mp3", "/home/u", {"/m/x/a.mp3"}},
+        {"a.mp3", "/home/u/", {"/home/u/a.mp3"}},
         // Nothing on this disk: another host's file, a web address, nothing.
         {"file://server/x/y.mp3", "/home/u", {}},
         {"https://example.org/a.mp3", "/home/u", {}},
