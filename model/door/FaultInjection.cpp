@@ -40,10 +40,6 @@ std::uint64_t TFaultScope::Calls() const {
 
 namespace FaultSeam {
 
-bool Planned() {
-    return Current != nullptr;
-}
-
 TVerdict Next(bool IsWrite) {
     if (!Current)
         return {};

@@ -50,7 +50,6 @@ struct TVerdict {
     int Error = 0;
 };
 
-bool Planned();
 // Counts one call through the door and says what becomes of it.
 TVerdict Next(bool IsWrite);
 

@@ -1,6 +1,7 @@
 #include "batch/BatchPreview.h"
 
 #include "MediaInfoUtil.h"
+#include "batch/BatchReport.h"
 #include "busy/BusyCommand.h"
 #include "door/SystemCalls.h"
 #include "names/NamePatterns.h"
@@ -11,10 +12,6 @@
 #include <map>
 
 namespace {
-
-QString Count(int N, const char* Text) {
-    return QString::number(N) + " " + Text;
-}
 
 TVerdict Verdict(const TRenameStep& Step) {
     switch (Step.Action) {
@@ -126,13 +123,13 @@ void AddRenameSummary(QStringList& Lines, const TRenamePlan& Plan) {
             Already += Step.Action == TRenameAction::AlreadyNamed;
         }
     }
-    Lines << Count(Renamed, "files will be renamed");
+    Lines << CountOf(Renamed, "files will be renamed");
     if (Failed > 0)
-        Lines << Count(Failed, "files cannot be renamed");
+        Lines << CountOf(Failed, "files cannot be renamed");
     if (Already > 0)
-        Lines << Count(Already, "files already have their names");
+        Lines << CountOf(Already, "files already have their names");
     for (const auto& [Reason, N] : Reasons)
-        Lines << Count(N, RenameReasonLine(Reason));
+        Lines << CountOf(N, RenameReasonLine(Reason));
 }
 
 // A plan that reads each file lets the window breathe; the others are
@@ -290,24 +287,24 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
         NotReached += Step.Action == TTagAction::NotReached;
         Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
     }
-    Lines << Count(Tagged, "files will be tagged");
+    Lines << CountOf(Tagged, "files will be tagged");
     if (Already > 0)
-        Lines << Count(Already, "files already have these tags");
+        Lines << CountOf(Already, "files already have these tags");
     if (NoSource > 0)
-        Lines << Count(NoSource, "files have no ID3v2 tag");
+        Lines << CountOf(NoSource, "files have no ID3v2 tag");
     if (Misfits + Unstorable > 0)
-        Lines << Count(Misfits + Unstorable, "files cannot be tagged");
+        Lines << CountOf(Misfits + Unstorable, "files cannot be tagged");
     if (Misfits > 0)
-        Lines << Count(Misfits, "names do not fit the pattern");
+        Lines << CountOf(Misfits, "names do not fit the pattern");
     if (Unstorable > 0)
         Lines << QString::number(Unstorable) + " " + MethodOf(FMethod).Source +
                      " hold characters that cannot be written in " + InfoOf(FCodePage).Name;
     if (Shortened > 0)
-        Lines << Count(Shortened, "files get a field shortened to fit");
+        Lines << CountOf(Shortened, "files get a field shortened to fit");
     if (Stops > 0)
         Lines << "1 file cannot be written: the run stops there";
     if (NotReached > 0)
-        Lines << Count(NotReached, "files after it are not reached");
+        Lines << CountOf(NotReached, "files after it are not reached");
 }
 
 std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {

@@ -10,10 +10,6 @@ namespace {
 // The files an undo could not take back are named, up to this many.
 constexpr std::size_t NamedAtMost = 10;
 
-QString Count(int N, const char* Text) {
-    return QString::number(N) + " " + Text;
-}
-
 QString When(std::int64_t Ms) {
     return QDateTime::fromMSecsSinceEpoch(Ms).toString("yyyy-MM-dd hh:mm:ss");
 }
@@ -24,26 +20,30 @@ QString NameOf(TBatchKind Kind) {
 
 } // namespace
 
+QString CountOf(int N, const char* What) {
+    return QString::number(N) + " " + What;
+}
+
 QStringList RenameSummary(const TRenameRun& Run) {
-    QStringList Lines{Count(Run.Renamed, "files renamed")};
+    QStringList Lines{CountOf(Run.Renamed, "files renamed")};
     if (Run.Failed > 0)
-        Lines << Count(Run.Failed, "files could not be renamed");
+        Lines << CountOf(Run.Failed, "files could not be renamed");
     return Lines;
 }
 
 QStringList TagSummary(TBatchKind Kind, const TTagRun& Run) {
     QStringList Lines;
     if (Kind == TBatchKind::Autoset) {
-        Lines << "ID3 tag set to " + Count(Run.Processed, "files");
+        Lines << "ID3 tag set to " + CountOf(Run.Processed, "files");
         if (Run.Failed > 0)
-            Lines << Count(Run.Failed, "files could not be processed");
+            Lines << CountOf(Run.Failed, "files could not be processed");
         return Lines;
     }
-    Lines << "ID3v1 written from ID3v2 for " + Count(Run.Processed, "files");
+    Lines << "ID3v1 written from ID3v2 for " + CountOf(Run.Processed, "files");
     if (Run.NoSource > 0)
-        Lines << Count(Run.NoSource, "files have no ID3v2 tag");
+        Lines << CountOf(Run.NoSource, "files have no ID3v2 tag");
     if (Run.Failed > Run.NoSource)
-        Lines << Count(Run.Failed - Run.NoSource, "files could not be processed");
+        Lines << CountOf(Run.Failed - Run.NoSource, "files could not be processed");
     return Lines;
 }
 
@@ -62,9 +62,9 @@ QStringList UndoSummary(const TBatchJournal::TUndoCount& Count) {
                      "\": " + BytesToDisplay(Count.NotUndone[I].second);
     if (Count.NotUndone.size() > NamedAtMost)
         Lines << "and " + QString::number(Count.NotUndone.size() - NamedAtMost) + " more";
-    Lines << ::Count(Count.Undone, "changes undone");
+    Lines << CountOf(Count.Undone, "changes undone");
     if (Count.Failed > 0)
-        Lines << ::Count(Count.Failed, "changes could not be undone");
+        Lines << CountOf(Count.Failed, "changes could not be undone");
     if (!Count.Unrecorded.empty())
         Lines << "The record of the last batch could not be rewritten (" +
                      BytesToDisplay(Count.Unrecorded) + "); the next start reads from the disk " +

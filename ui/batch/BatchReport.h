@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+// "N What", as every count in the log and the preview reads.
+QString CountOf(int N, const char* What);
+
 // The counts after a run, as each method tells them.
 QStringList RenameSummary(const TRenameRun& Run);
 QStringList TagSummary(TBatchKind Kind, const TTagRun& Run);
