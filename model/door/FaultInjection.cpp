@@ -1,10 +1,11 @@
 #include "door/FaultInjection.h"
 
+#include <vector>
+
 namespace {
 
 struct TState {
-    TFaultPlan Plans[2];
-    int Count = 1;
+    std::vector<TFaultPlan> Plans;
     std::uint64_t Calls = 0;
     int Hits = 0;
     bool NextWriteFails = false; // after a short write
@@ -16,13 +17,14 @@ TState Only;
 
 } // namespace
 
-TFaultScope::TFaultScope(const TFaultPlan& Plan) {
-    Only = TState{{Plan, {}}, 1};
-    Current = &Only;
-}
+TFaultScope::TFaultScope(const TFaultPlan& Plan) : TFaultScope({Plan}) {}
 
-TFaultScope::TFaultScope(const TFaultPlan& Plan, const TFaultPlan& Then) {
-    Only = TState{{Plan, Then}, 2};
+TFaultScope::TFaultScope(const TFaultPlan& Plan, const TFaultPlan& Then)
+    : TFaultScope({Plan, Then}) {}
+
+TFaultScope::TFaultScope(std::initializer_list<TFaultPlan> Plans) {
+    Only = TState{};
+    Only.Plans = Plans;
     Current = &Only;
 }
 
@@ -31,7 +33,7 @@ TFaultScope::~TFaultScope() {
 }
 
 bool TFaultScope::Hit() const {
-    return Only.Hits == Only.Count;
+    return Only.Hits == static_cast<int>(Only.Plans.size());
 }
 
 std::uint64_t TFaultScope::Calls() const {
@@ -46,9 +48,9 @@ TVerdict Next(bool IsWrite) {
     TState& S = *Current;
     ++S.Calls;
     const TFaultPlan* Plan = nullptr;
-    for (int I = 0; I < S.Count; ++I)
-        if (S.Plans[I].At == S.Calls)
-            Plan = &S.Plans[I];
+    for (const TFaultPlan& Each : S.Plans)
+        if (Each.At == S.Calls)
+            Plan = &Each;
     if (S.NextWriteFails && IsWrite) {
         S.NextWriteFails = false;
         S.Hits += Plan != nullptr; // a fault planned here is made by this one
@@ -70,6 +72,13 @@ TVerdict Next(bool IsWrite) {
     case TFault::FailAfterDone:
         ++S.Hits;
         return {TAction::FailAfterDone, Plan->Error};
+    case TFault::Meddle:
+        ++S.Hits;
+        Current = nullptr;
+        if (Plan->Meddle)
+            Plan->Meddle();
+        Current = &S;
+        return {};
     }
     return {};
 }

@@ -9,6 +9,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 enum class TFault : std::uint8_t {
     Fail,          // the call does nothing and fails with Error
@@ -16,20 +19,34 @@ enum class TFault : std::uint8_t {
                    // write after it fails with Error (Nth call not a write:
                    // nothing happens)
     FailAfterDone, // the call does its work, then reports Error
+    Meddle,        // another program acts (Meddle runs) just before the
+                   // call, which then goes ahead: the gap between a check
+                   // and a change, at every call in turn
 };
 
 struct TFaultPlan {
+    TFaultPlan() = default;
+    TFaultPlan(std::uint64_t Call, TFault Fault = TFault::Fail, int Errno = EIO)
+        : At(Call), Kind(Fault), Error(Errno) {}
+    // Another program's act, just before the call.
+    TFaultPlan(std::uint64_t Call, std::function<void()> Act)
+        : At(Call), Kind(TFault::Meddle), Meddle(std::move(Act)) {}
+
     std::uint64_t At = 1; // the call to fail, 1 for the first
     TFault Kind = TFault::Fail;
     int Error = EIO;
+    // For TFault::Meddle; its own file calls pass the door unseen.
+    std::function<void()> Meddle;
 };
 
 // The plan holds while the scope lives; scopes do not nest. A second plan
-// makes a second fault, for the paths that mend the first.
+// makes a second fault, for the paths that mend the first, and more plans
+// more faults.
 class TFaultScope {
 public:
     explicit TFaultScope(const TFaultPlan& Plan);
     TFaultScope(const TFaultPlan& Plan, const TFaultPlan& Then);
+    TFaultScope(std::initializer_list<TFaultPlan> Plans);
     ~TFaultScope();
     TFaultScope(const TFaultScope&) = delete;
     TFaultScope& operator=(const TFaultScope&) = delete;

@@ -34,6 +34,7 @@ bool TFileHandle::Open(const std::string& Path, int Flags) {
         return false;
     }
     FFd = Fd;
+    FAppending = false;
     return true;
 }
 
@@ -93,6 +94,30 @@ bool TFileHandle::WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t
         }
         Bytes += Done;
         Offset += Done;
+        Count -= static_cast<std::size_t>(Done);
+    }
+    return true;
+}
+
+bool TFileHandle::AppendAll(const void* Buffer, std::size_t Count) {
+    if (!FAppending) {
+        if (Door::AddStatusFlags(FFd, O_APPEND) != 0)
+            return false;
+        FAppending = true;
+    }
+    const char* Bytes = static_cast<const char*>(Buffer);
+    while (Count > 0) {
+        const ssize_t Done = Door::Write(FFd, Bytes, Count);
+        if (Done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (Done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        Bytes += Done;
         Count -= static_cast<std::size_t>(Done);
     }
     return true;

@@ -43,6 +43,11 @@ public:
     bool ReadAllAt(void* Buffer, std::size_t Count, std::int64_t Offset);
     // Writes all Count bytes at Offset, or fails; a short write is a failure.
     bool WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t Offset);
+    // Writes all Count bytes after the file's last byte as it is at the
+    // moment of the write (O_APPEND), not at the size seen at open: bytes
+    // another program added meanwhile stay before them. A short write is a
+    // failure; the handle appends from then on.
+    bool AppendAll(const void* Buffer, std::size_t Count);
     bool Truncate(std::int64_t NewSize);
     // Closes and reports what the close reported (a delayed write error).
     bool Close();
@@ -51,6 +56,7 @@ private:
     bool Open(const std::string& Path, int Flags);
 
     int FFd = -1;
+    bool FAppending = false;
     TFileIdentity FIdentity;
 };
 

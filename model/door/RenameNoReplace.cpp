@@ -64,6 +64,43 @@ bool RenameOntoItself(const std::string& From, const std::string& To, TNameRules
     return true;
 }
 
+bool SameEntry(const struct stat& A, const struct stat& B) {
+    return A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// The last resort where the file system can neither refuse to replace nor
+// link: the new name is claimed first, as an empty file made exclusively,
+// and the rename goes over it only while it is still that empty file. A
+// name another program takes meanwhile is refused; what is left between
+// the last look and the rename is microseconds, not a whole batch.
+bool RenameOverClaim(const std::string& From, const std::string& To) {
+    const int Fd =
+        Door::Open(To.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Fd < 0)
+        return false;
+    struct stat Claim;
+    const bool Known = Door::FStat(Fd, Claim) == 0;
+    int Error = Known ? EEXIST : errno;
+    Door::Close(Fd);
+    // Without its identity, the claim is told by what it is: empty.
+    auto IsClaim = [&](const struct stat& Entry) {
+        return S_ISREG(Entry.st_mode) && Entry.st_size == 0 && (!Known || SameEntry(Entry, Claim));
+    };
+    struct stat Now;
+    if (Known && Door::StatAt(AT_FDCWD, To.c_str(), Now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        IsClaim(Now)) {
+        if (Door::RenameAt2(From.c_str(), To.c_str(), 0) == 0)
+            return true;
+        Error = errno;
+    }
+    // The claim goes, and only the claim: a name another program has
+    // filled since is its file.
+    if (Door::StatAt(AT_FDCWD, To.c_str(), Now, AT_SYMLINK_NOFOLLOW) == 0 && IsClaim(Now))
+        Door::Unlink(To.c_str());
+    errno = Error;
+    return false;
+}
+
 } // namespace
 
 bool RenameNoReplace(const std::string& From, const std::string& To, TNameRules Rules) {
@@ -100,8 +137,7 @@ bool RenameNoReplace(const std::string& From, const std::string& To, TNameRules 
         errno = LinkError;
         return false;
     }
-    // No hard links either (FAT and the like): look, then leap, and only
-    // when the look says for sure that the name is free.
+    // No hard links either (FAT and the like).
     struct stat Info;
     if (Door::StatAt(AT_FDCWD, To.c_str(), Info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (SameButForCase(From, To))
@@ -111,5 +147,5 @@ bool RenameNoReplace(const std::string& From, const std::string& To, TNameRules 
     }
     if (errno != ENOENT)
         return false;
-    return Door::RenameAt2(From.c_str(), To.c_str(), 0) == 0;
+    return RenameOverClaim(From, To);
 }

@@ -120,6 +120,13 @@ ssize_t Write(int Fd, const void* Buffer, std::size_t Count) {
     return -1;
 }
 
+int AddStatusFlags(int Fd, int Flags) {
+    return Through(false, -1, [&] {
+        const int Now = ::fcntl(Fd, F_GETFL);
+        return Now < 0 ? Now : ::fcntl(Fd, F_SETFL, Now | Flags);
+    });
+}
+
 int FTruncate(int Fd, off_t Size) {
     return Through(true, -1, [&] { return ::ftruncate(Fd, Size); });
 }

@@ -33,6 +33,8 @@ int AccessAt(int Dir, const char* Path, int Mode, int Flags);
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset);
 ssize_t PWrite(int Fd, const void* Buffer, std::size_t Count, off_t Offset);
 ssize_t Write(int Fd, const void* Buffer, std::size_t Count);
+// Sets status flags (O_APPEND) on an open descriptor, beside those it has.
+int AddStatusFlags(int Fd, int Flags);
 int FTruncate(int Fd, off_t Size);
 int FDataSync(int Fd);
 int FSync(int Fd);

@@ -2,6 +2,7 @@
 
 #include "door/FileHandle.h"
 #include "door/RenameNoReplace.h"
+#include "door/SystemCalls.h"
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
@@ -92,17 +93,32 @@ bool StillTheFile(const TMediaInfo& Entry) {
 }
 
 // Renames the file of Entry as Planned says. A rename call that fails is
-// read back: the file may have moved all the same.
-bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned) {
+// read back: the file may have moved all the same. One that succeeds is
+// checked too: another program may have put another file under the old
+// name between the look and the rename, and that file is put back at once
+// (never over anything) and the rename counts as not made; Notice says so.
+bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned, std::string& Notice) {
     if (!StillTheFile(Entry))
         return false;
-    if (RenameNoReplace(Entry.FileName(), Planned.NewPath, Planned.Rules))
-        return true;
-    const int Error = errno;
-    const bool Moved = Error != EEXIST && IdentityAt(Planned.NewPath).SameFile(Entry.Identity()) &&
-                       !IdentityAt(Entry.FileName()).SameFile(Entry.Identity());
-    errno = Error;
-    return Moved;
+    const std::string& From = Entry.FileName();
+    if (!RenameNoReplace(From, Planned.NewPath, Planned.Rules)) {
+        const int Error = errno;
+        const bool Moved = Error != EEXIST &&
+                           IdentityAt(Planned.NewPath).SameFile(Entry.Identity()) &&
+                           !IdentityAt(From).SameFile(Entry.Identity());
+        errno = Error;
+        return Moved;
+    }
+    const TFileIdentity Moved = IdentityAt(Planned.NewPath);
+    if (!Moved.Known() || Moved.SameFile(Entry.Identity()))
+        return true; // or it cannot be looked at: as the call said
+    Notice = "\"" + From + "\" was replaced by another file as it was renamed; ";
+    if (RenameNoReplace(Planned.NewPath, From, Planned.Rules))
+        Notice += "that file was put back";
+    else
+        Notice += "that file is now \"" + Planned.NewPath +
+                  "\" and could not be put back: " + SystemErrorText(errno);
+    return false;
 }
 
 } // namespace
@@ -144,10 +160,14 @@ TRenameRun ApplyRenamePlan(const TMediaInfoList& List, const TRenamePlan& Plan,
         case TRenameAction::AlreadyNamed:
             Renamed = StillTheFile(Entry(I));
             break;
-        case TRenameAction::Rename:
-            Renamed = RenameOne(Entry(I), Planned);
+        case TRenameAction::Rename: {
+            std::string Notice;
+            Renamed = RenameOne(Entry(I), Planned, Notice);
             Journal.Settle(Entered[I], Renamed);
+            if (!Notice.empty())
+                Run.Notices.push_back(std::move(Notice));
             break;
+        }
         case TRenameAction::Fail:
             break;
         }

@@ -61,6 +61,9 @@ struct TRenameRun {
     std::vector<std::string> ListAfter;
     std::string StoppedAt; // the file the run could not go past, when an error stopped it
     std::string Error;     // and why (the undo record could not be written)
+    // What went wrong that the counts cannot tell: a rename that caught
+    // another program's file, and where that file is.
+    std::vector<std::string> Notices;
 };
 
 // Carries the plan out entry by entry in the journalled frame of

@@ -203,6 +203,27 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         Run.Error = std::move(Error);
         return false;
     };
+    // Another program changed the file while entry I's record was written:
+    // its entry is withdrawn, so that Undo never takes back that program's
+    // work, and where the record ended the file after that program's bytes,
+    // those 128 bytes alone are entered anew as the change made.
+    auto Reland = [&](std::size_t I, const TTagWriter& Writer) {
+        if (!Entered[I].Entered)
+            return;
+        Journal.Withdraw(Entered[I].Index);
+        if (Writer.LandedAt() < 0)
+            return;
+        TFileIdentity Landed = Writer.Identity();
+        Landed.Size = Writer.LandedAt();
+        try {
+            const std::size_t Index = Journal.Enter(TJournalEntry::TagWrite(
+                EntryAt(I).FileName(), Landed, true, Writer.LandedAfter(), Entered[I].Tag));
+            Journal.MakeDurable();
+            Journal.Settle(Index, true);
+        } catch (const std::exception&) {
+            // Unrecorded, it is not offered to Undo; the run stops at it.
+        }
+    };
     // Writes entry I's tag, true when it went on: the file checked to be the
     // file listed, and read anew when it was written since.
     auto Write = [&](std::size_t I) {
@@ -235,10 +256,19 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
             return true;
         Writer.KnowEnd(Entered[I].End);
         const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
-        if (Outcome != TTagWriter::TOutcome::Unknown)
+        switch (Outcome) {
+        case TTagWriter::TOutcome::Written:
+        case TTagWriter::TOutcome::NotWritten:
             Settle(Entered[I], Outcome == TTagWriter::TOutcome::Written);
-        else if (Entered[I].Entered)
-            Journal.SettleAsTheDiskHolds(Entered[I].Index);
+            break;
+        case TTagWriter::TOutcome::Unknown:
+            if (Entered[I].Entered)
+                Journal.SettleAsTheDiskHolds(Entered[I].Index);
+            break;
+        case TTagWriter::TOutcome::Changed:
+            Reland(I, Writer);
+            break;
+        }
         return Outcome == TTagWriter::TOutcome::Written || Stop(I, Writer.Error());
     };
     TChunkWork Work;

@@ -3,6 +3,7 @@
 #include "door/FileHandle.h"
 #include "tags/TagFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -84,11 +85,13 @@ bool TTagWriter::OpenFile(const std::string& Path, const TFileIdentity& Expected
         Fail("\"" + Path + "\" " + Changed);
         return false;
     }
+    FChanged = Changed;
     return true;
 }
 
 bool TTagWriter::OpenFile(const std::string& Path) {
     FPath = Path;
+    FChanged = "changed since it was opened";
     FError.clear();
     FEndsInTag = false;
     FEnd = EmptyID3v1Tag();
@@ -128,25 +131,17 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TTagPlacing Placing
     const std::int64_t Size = FFile.Size();
     const bool Append =
         Placing == TTagPlacing::Append || (Placing == TTagPlacing::AsTheFileEnds && !FEndsInTag);
+    FLandedAt = -1;
+    FLandedAfter = EmptyID3v1Tag();
     if (!Append && Size < TagSize) {
         // It cannot end in a tag; writing at offset 0 would grow it into a
         // file that is all tag and no audio.
         FFile.Close();
         return Fail("File \"" + FPath + "\" is too short to hold a tag");
     }
-    const std::int64_t At = Append ? Size : Size - TagSize;
-    if (!FFile.WriteAllAt(&New, ID3v1TagSize, At)) {
-        const int Cause = errno;
-        // No half tag: what was there goes back, and then the disk says
-        // what is there now.
-        if (Append)
-            FFile.Truncate(Size);
-        else
-            FFile.WriteAllAt(&FEnd, ID3v1TagSize, At);
-        const TEndState State = ReadEndState(FFile, Size, Append, FEnd, New);
-        FFile.Close();
-        return AsTheDiskHolds(State, Cause, "; its old end could not be put back");
-    }
+    const TOutcome Outcome = Append ? WriteAfterEnd(New, Size) : WriteOverTag(New, Size);
+    if (Outcome != TOutcome::Written || !FFile.IsOpen())
+        return Outcome;
     if (FFile.Close())
         return TOutcome::Written;
     // The data went out, or some of it: a close that fails (a delayed write
@@ -159,6 +154,85 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TTagPlacing Placing
                     TOutcome::Unknown);
     return AsTheDiskHolds(ReadEndState(Check, Size, Append, FEnd, New), Cause,
                           "; what its end holds is not sure");
+}
+
+TTagWriter::TOutcome TTagWriter::WriteOverTag(const TID3v1Tag& New, std::int64_t Size) {
+    // The last look before the write, at the end and the 128 bytes before
+    // it, and one byte past it: a file that another program resized, or
+    // whose end it changed, since it was read is not written over; and what
+    // the look saw tells after the write whether the file was cut short
+    // meanwhile (the write would have filled it back with zeros).
+    const std::int64_t At = Size - TagSize;
+    const std::int64_t From = std::max<std::int64_t>(0, At - TagSize);
+    const auto Looked = static_cast<std::size_t>(Size - From);
+    char Before[2 * ID3v1TagSize + 1];
+    const std::int64_t Read = FFile.ReadAt(Before, Looked + 1, From);
+    if (Read < 0) {
+        const int Cause = errno;
+        FFile.Close();
+        return Fail(SystemFailureText(FPath, Cause));
+    }
+    if (Read != static_cast<std::int64_t>(Looked) ||
+        std::memcmp(Before + Looked - ID3v1TagSize, Bytes(FEnd), ID3v1TagSize) != 0) {
+        FFile.Close();
+        return Fail("\"" + FPath + "\" " + FChanged);
+    }
+    if (!FFile.WriteAllAt(&New, ID3v1TagSize, At)) {
+        const int Cause = errno;
+        // No half tag: what was there goes back, and then the disk says
+        // what is there now.
+        FFile.WriteAllAt(&FEnd, ID3v1TagSize, At);
+        const TEndState State = ReadEndState(FFile, Size, false, FEnd, New);
+        FFile.Close();
+        return AsTheDiskHolds(State, Cause, "; its old end could not be put back");
+    }
+    // The check after the write, one read as the look was: the size it
+    // left (no byte past the end, none missing), the record where it went,
+    // and the bytes before it as the look saw them. A check that cannot be
+    // made leaves the write as the call reported it: done.
+    char After[2 * ID3v1TagSize + 1];
+    const std::int64_t Again = FFile.ReadAt(After, Looked + 1, From);
+    if (Again < 0 ||
+        (Again == static_cast<std::int64_t>(Looked) &&
+         std::memcmp(After, Before, Looked - ID3v1TagSize) == 0 &&
+         std::memcmp(After + Looked - ID3v1TagSize, Bytes(New), ID3v1TagSize) == 0))
+        return TOutcome::Written;
+    FFile.Close();
+    return Fail("\"" + FPath + "\" changed while it was written", TOutcome::Changed);
+}
+
+TTagWriter::TOutcome TTagWriter::WriteAfterEnd(const TID3v1Tag& New, std::int64_t Size) {
+    if (!FFile.AppendAll(&New, ID3v1TagSize)) {
+        const int Cause = errno;
+        // Only Corvane's own bytes are cut back: where the file ends in
+        // them right after the size it had, never over bytes that another
+        // program added.
+        TEndState State = ReadEndState(FFile, Size, true, FEnd, New);
+        if (State == TEndState::Torn || State == TEndState::New) {
+            FFile.Truncate(Size);
+            State = ReadEndState(FFile, Size, true, FEnd, New);
+        }
+        FFile.Close();
+        return AsTheDiskHolds(State, Cause, "; its old end could not be put back");
+    }
+    if (!FFile.Restat())
+        return TOutcome::Written; // the check cannot be made: as the call said
+    const std::int64_t Now = FFile.Size();
+    if (Now == Size + TagSize)
+        return TOutcome::Written;
+    // Another program resized the file around the write. Where the file
+    // ends in the record, it went after that program's bytes, and only its
+    // own 128 bytes are Corvane's to take back.
+    char End[2 * ID3v1TagSize] = {};
+    const std::int64_t From = std::max<std::int64_t>(0, Now - 2 * TagSize);
+    const auto Count = static_cast<std::size_t>(Now - From);
+    if (Now >= TagSize && FFile.ReadAllAt(End, Count, From) &&
+        std::memcmp(End + Count - ID3v1TagSize, Bytes(New), ID3v1TagSize) == 0) {
+        FLandedAt = Now - TagSize;
+        std::memcpy(&FLandedAfter, End, Count - ID3v1TagSize);
+    }
+    FFile.Close();
+    return Fail("\"" + FPath + "\" changed while it was written", TOutcome::Changed);
 }
 
 TTagWriter::TOutcome TTagWriter::AsTheDiskHolds(TEndState State, int Cause, const char* Unsure) {

@@ -38,6 +38,9 @@ public:
         Written,    // the file ends in the new record
         NotWritten, // the file is as it was
         Unknown,    // neither could be made sure of: undo sees to it
+        Changed,    // another program changed the file while it was written:
+                    // LandedAt() tells where the record went, when the file
+                    // ends in it
     };
     // Opens Path for reading and writing and reads its end. False, with
     // the reason in Error(), when it cannot be opened, is no regular file,
@@ -65,11 +68,21 @@ public:
     // The last 128 bytes as read (zero bytes where a short file has none).
     const TID3v1Tag& End() const { return FEnd; }
 
-    // Writes Tag, header set to "TAG", as Placing says. A write that fails
-    // puts the old end back; an outcome that a failing call leaves
-    // uncertain is read back from the disk. Closes the file. Error() tells
+    // Writes Tag, header set to "TAG", as Placing says: over the tag only
+    // while the end is still the one read, after the last byte as the file
+    // is at that moment. A write that fails puts the old end back; an
+    // outcome that a failing call leaves uncertain is read back from the
+    // disk; a file that another program resized or cut short around the
+    // write is Changed and left as it is. Closes the file. Error() tells
     // why when it is not Written.
     TOutcome Write(const TID3v1Tag& Tag, TTagPlacing Placing = TTagPlacing::AsTheFileEnds);
+
+    // After a Changed append that the file ends in: the size the file had
+    // just before the record (another program's bytes before it), and the
+    // 128 bytes before the record there (zero bytes where fewer). -1 when
+    // the record is not where Corvane alone could take it back.
+    std::int64_t LandedAt() const { return FLandedAt; }
+    const TID3v1Tag& LandedAfter() const { return FLandedAfter; }
 
     // "Error writing to file: ..." for the last failure.
     const std::string& Error() const { return FError; }
@@ -79,10 +92,17 @@ private:
     // The outcome of a write whose call failed with Cause, as State says
     // the disk holds it; Unsure is told when it is neither old nor new.
     TOutcome AsTheDiskHolds(TEndState State, int Cause, const char* Unsure);
+    // The write itself, over the tag the file ends in or after its last
+    // byte, and the check after it; the file is left open when Written.
+    TOutcome WriteOverTag(const TID3v1Tag& New, std::int64_t Size);
+    TOutcome WriteAfterEnd(const TID3v1Tag& New, std::int64_t Size);
 
     std::string FPath;
     TFileHandle FFile;
     bool FEndsInTag = false;
     TID3v1Tag FEnd = EmptyID3v1Tag();
     std::string FError;
+    const char* FChanged = "";
+    std::int64_t FLandedAt = -1;
+    TID3v1Tag FLandedAfter = EmptyID3v1Tag();
 };

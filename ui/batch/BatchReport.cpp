@@ -25,7 +25,10 @@ QString CountOf(int N, const char* What) {
 }
 
 QStringList RenameSummary(const TRenameRun& Run) {
-    QStringList Lines{CountOf(Run.Renamed, "files renamed")};
+    QStringList Lines;
+    for (const std::string& Notice : Run.Notices)
+        Lines << BytesToDisplay(Notice);
+    Lines << CountOf(Run.Renamed, "files renamed");
     if (Run.Failed > 0)
         Lines << CountOf(Run.Failed, "files could not be renamed");
     return Lines;
