@@ -192,10 +192,9 @@ TTagWriter::TOutcome TTagWriter::WriteOverTag(const TID3v1Tag& New, std::int64_t
     // made leaves the write as the call reported it: done.
     char After[2 * ID3v1TagSize + 1];
     const std::int64_t Again = FFile.ReadAt(After, Looked + 1, From);
-    if (Again < 0 ||
-        (Again == static_cast<std::int64_t>(Looked) &&
-         std::memcmp(After, Before, Looked - ID3v1TagSize) == 0 &&
-         std::memcmp(After + Looked - ID3v1TagSize, Bytes(New), ID3v1TagSize) == 0))
+    if (Again < 0 || (Again == static_cast<std::int64_t>(Looked) &&
+                      std::memcmp(After, Before, Looked - ID3v1TagSize) == 0 &&
+                      std::memcmp(After + Looked - ID3v1TagSize, Bytes(New), ID3v1TagSize) == 0))
         return TOutcome::Written;
     FFile.Close();
     return Fail("\"" + FPath + "\" changed while it was written", TOutcome::Changed);
