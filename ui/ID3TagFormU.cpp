@@ -100,28 +100,35 @@ void TID3TagForm::ShowRoomLeft(const TFieldEdit& Field) {
 
 template <std::size_t N>
 void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&Field)[N],
-                             std::string& Unstorable) {
+                             std::string& Unstorable, std::string& ReadsBack) {
     if (Text == Shown)
         return;
-    const TEncoded Stored = FCodec.Fit(TextToBytes(Text), N);
-    if (!Stored.Unstorable.empty()) {
-        AddUnstorable(Unstorable, Stored.Unstorable);
+    const std::string Bytes = TextToBytes(Text);
+    const TEncoded Stored = FCodec.Fit(Bytes, N);
+    if (!Stored.Refused()) {
+        StrToTagField(Stored.Bytes, Field);
         return;
     }
-    StrToTagField(Stored.Bytes, Field);
+    AddRefusal(Stored.Unstorable.empty() ? ReadsBack : Unstorable, Stored, Bytes);
 }
 
 void TID3TagForm::btnSaveClick() {
-    std::string Unstorable;
-    StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title, Unstorable);
-    StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist, Unstorable);
-    StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album, Unstorable);
+    std::string Unstorable, ReadsBack;
+    StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title, Unstorable, ReadsBack);
+    StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist, Unstorable, ReadsBack);
+    StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album, Unstorable, ReadsBack);
     // A character the chosen code page cannot hold is never stored as "?"
     // or dropped: nothing is written.
     if (!Unstorable.empty()) {
         ShowMessage(this, "These characters cannot be stored in " +
                               QString(InfoOf(FCodec.Page()).Name) + ": " +
                               QString::fromStdString(Unstorable) + ". Nothing was written.");
+        return;
+    }
+    // Nor is text stored that would read back as other text.
+    if (!ReadsBack.empty()) {
+        ShowMessage(this, QString::fromStdString(ReadsBack) + " in " +
+                              QString(InfoOf(FCodec.Page()).Name) + ". Nothing was written.");
         return;
     }
     // The fields shown are those of the file as it was read: written over

@@ -47,10 +47,11 @@ private:
     // The bytes a field gets from its edit: the original bytes while the
     // text is still what was shown, so a field survives a Save untouched in
     // any code page; the text as the list's code page stores it once the
-    // user has changed it. Unstorable gets the characters it cannot store.
+    // user has changed it. Unstorable gets the characters it cannot store,
+    // ReadsBack text whose stored form would read back as other text.
     template <std::size_t N>
     void StoreField(const QString& Text, const QString& Shown, char (&Field)[N],
-                    std::string& Unstorable);
+                    std::string& Unstorable, std::string& ReadsBack);
 
     struct TFieldEdit {
         QLineEdit* Edit;

@@ -56,6 +56,10 @@ struct TEncoded {
     // met; empty when all of the text is in Bytes.
     std::string Unstorable;
     bool Cut = false; // cut to a width (TTagCodec::Fit)
+    // What Bytes would read back as, when that is other text than was
+    // given (TTagCodec): such bytes are never to be stored.
+    std::string ReadsBackAs;
+    bool Refused() const { return !Unstorable.empty() || !ReadsBackAs.empty(); }
 };
 
 // UTF-8 text in Page. Text that is not valid UTF-8 is taken as it is.

@@ -151,18 +151,20 @@ TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, 
     if (Pieces.size() != Fields.size())
         return TFill::Misfit;
     std::vector<std::string> Stored;
-    std::string Refused;
+    std::string Refused, ReadsBack;
     std::uint8_t Cut = 0;
     for (const std::string& Piece : Pieces) {
-        TEncoded Field = Codec.Fit(Codec.Decode(Piece), sizeof Tag.Title);
+        const std::string Text = Codec.Decode(Piece);
+        TEncoded Field = Codec.Fit(Text, sizeof Tag.Title);
         Cut |= static_cast<std::uint8_t>(Field.Cut << Stored.size());
-        AddUnstorable(Refused, Field.Unstorable);
+        AddRefusal(Field.Unstorable.empty() ? ReadsBack : Refused, Field, Text);
         Stored.push_back(std::move(Field.Bytes));
     }
-    if (!Refused.empty()) {
+    // Characters that cannot be stored say more than a read back.
+    if (!Refused.empty() || !ReadsBack.empty()) {
         if (Unstorable)
-            *Unstorable = Refused;
-        return TFill::Unstorable;
+            *Unstorable = Refused.empty() ? ReadsBack : Refused;
+        return Refused.empty() ? TFill::ReadsBack : TFill::Unstorable;
     }
     StrToTagField("", Tag.Title);
     StrToTagField("", Tag.Artist);

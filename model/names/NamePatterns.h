@@ -53,6 +53,7 @@ enum class TFill : std::uint8_t {
     Filled,
     Misfit,     // the number of pieces does not fit the pattern
     Unstorable, // a piece holds characters the chosen code page cannot hold
+    ReadsBack,  // a piece, stored, would read back as other text
 };
 
 // Sets title, artist and album of Tag from Pieces by the pattern, the fields
@@ -60,8 +61,8 @@ enum class TFill : std::uint8_t {
 // piece (the bytes of a file name, read as Codec reads a field) is stored
 // as Codec stores text, and cut after its last whole character that fits.
 // Tag is unchanged unless Filled; Unstorable, when given, gets the
-// characters that cannot be stored, and CutPieces bit I is set when piece I
-// was cut.
+// characters that cannot be stored (or, ReadsBack, the piece and what it
+// would read back as), and CutPieces bit I is set when piece I was cut.
 TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
                         const TTagCodec& Codec = TTagCodec::Automatic(),
                         std::string* Unstorable = nullptr, std::uint8_t* CutPieces = nullptr);

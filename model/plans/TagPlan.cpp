@@ -33,12 +33,16 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
     Step.Tag = Before;
     std::uint8_t CutPieces = 0;
-    switch (FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable, &CutPieces)) {
+    const TFill Fill =
+        FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable, &CutPieces);
+    switch (Fill) {
     case TFill::Misfit:
         Step.PieceCount = static_cast<std::uint8_t>(std::min<std::size_t>(Pieces.size(), 255));
         return Step;
     case TFill::Unstorable:
+    case TFill::ReadsBack:
         Step.Action = TTagAction::Unstorable;
+        Step.ReadsBack = Fill == TFill::ReadsBack;
         return Step;
     case TFill::Filled:
         break;

@@ -49,10 +49,13 @@ struct TTagStep {
     std::uint8_t Emptied = 0;            // fields that had text and that the pattern empties
     std::uint8_t PieceCount = 0;         // of a misfit name
     TWriteBlock Why = TWriteBlock::None; // of an unwritable file
-    std::string Unstorable;              // the characters the code page cannot hold
-    bool Whole = false;                  // Tag is the whole record to write, not title,
-                                         // artist and album to put in the file's own
-    int Error = 0;                       // Refused: errno of the access check
+    std::string Unstorable;              // the characters the code page cannot hold,
+                                         // or, ReadsBack, the field and what it would
+                                         // read back as
+    bool ReadsBack = false;
+    bool Whole = false; // Tag is the whole record to write, not title,
+                        // artist and album to put in the file's own
+    int Error = 0;      // Refused: errno of the access check
     TID3v1Tag Tag = EmptyID3v1Tag();
 };
 

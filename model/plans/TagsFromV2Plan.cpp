@@ -14,8 +14,10 @@ TTagStep PlanOne(const TMediaInfo& Entry, const TTagCodec& Codec) {
         Step.Action = TTagAction::NoSource;
         return Step;
     }
-    if (RecordFromID3v2(Text, Codec, Step.Tag, &Step.Unstorable) != TFill::Filled) {
+    if (const TFill Fill = RecordFromID3v2(Text, Codec, Step.Tag, &Step.Unstorable);
+        Fill != TFill::Filled) {
         Step.Action = TTagAction::Unstorable;
+        Step.ReadsBack = Fill == TFill::ReadsBack;
         return Step;
     }
     Step.Fits = true;
@@ -31,10 +33,10 @@ TTagStep PlanOne(const TMediaInfo& Entry, const TTagCodec& Codec) {
 TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
                       std::string* Unstorable) {
     TID3v1Tag Made = StampedID3v1Tag(EmptyID3v1Tag());
-    std::string Refused;
+    std::string Refused, ReadsBack;
     auto Store = [&](const std::string& Field, char* Into, std::size_t Width) {
         const TEncoded Stored = Codec.Fit(Field, Width);
-        AddUnstorable(Refused, Stored.Unstorable);
+        AddRefusal(Stored.Unstorable.empty() ? ReadsBack : Refused, Stored, Field);
         std::memcpy(Into, Stored.Bytes.data(), std::min(Stored.Bytes.size(), Width));
     };
     Store(Text.Title, Made.Title, sizeof Made.Title);
@@ -48,10 +50,10 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
         Made.Comment[29] = static_cast<char>(Text.Track);
     }
     Made.Genre = static_cast<unsigned char>(Text.Genre);
-    if (!Refused.empty()) {
+    if (!Refused.empty() || !ReadsBack.empty()) {
         if (Unstorable)
-            *Unstorable = Refused;
-        return TFill::Unstorable;
+            *Unstorable = Refused.empty() ? ReadsBack : Refused;
+        return Refused.empty() ? TFill::ReadsBack : TFill::Unstorable;
     }
     Record = Made;
     return TFill::Filled;

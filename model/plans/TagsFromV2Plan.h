@@ -17,7 +17,8 @@
 // after the last whole character that fits; the year; the comment, and the
 // track as ID3v1.1 keeps it (comment byte 28 zero, byte 29 the track) when
 // there is one; the genre; the header "TAG". Unstorable (when given) gets
-// the characters a chosen code page cannot hold.
+// the characters a chosen code page cannot hold (or, ReadsBack, the field
+// and what it would read back as).
 TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
                       std::string* Unstorable = nullptr);
 

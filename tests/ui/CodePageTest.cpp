@@ -169,6 +169,40 @@ TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) 
     EXPECT_EQ(ReadBytes(Plain), Audio + TagBytes("Song", "Band", "", "", "", 255));
 }
 
+// "НІ" in Windows-1251 is the bytes CD B2, which read as the archaic Greek
+// "Ͳ" in UTF-8: the reading rule takes them for Windows-1251, and text it
+// cannot tell ("ВІ" is also "²") is never stored.
+TEST_F(CodePageTest, TextThatWouldReadBackAsOtherTextIsNeverStored) {
+    const std::string Clear = Dir / "НІ-Гурт.mp3", Unclear = Dir / "ВІ-Гурт.mp3";
+    WriteBytes(Clear, Audio);
+    WriteBytes(Unclear, Audio);
+    ListFiles({Clear, Unclear});
+    Entry("Cyrillic (Windows-1251)")->trigger();
+    Control<QRadioButton>("rbRenameMethod1")->click();
+    Control<QToolButton>("btnPreview")->setChecked(true);
+    EXPECT_EQ(RowDescriptions().at(1),
+              QString::fromUtf8("will fail: \"ВІ\" would read back as \"²\" in Windows-1251"));
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(ReadBytes(Clear), Audio + TagBytes(InCodePage("Гурт", "CP1251"),
+                                                 InCodePage("НІ", "CP1251"), "", "", "", 255));
+    EXPECT_EQ(ReadBytes(Unclear), Audio);
+
+    TMessageSeen Seen;
+    SelectRow(0);
+    WhenModalShown([&](QWidget*) {
+        // Read back as written.
+        EXPECT_EQ(EditorControl<QLineEdit>("txtArtist")->text(), QString::fromUtf8("НІ"));
+        EditorControl<QLineEdit>("txtArtist")->setText(QString::fromUtf8("ВІ"));
+        RecordNextMessageBox(Seen);
+        EditorControl<QPushButton>("btnSave")->click();
+    });
+    MainForm->itmID3TagInfoClick();
+    EXPECT_EQ(Seen.Text, QString::fromUtf8("\"ВІ\" would read back as \"²\" in Windows-1251. "
+                                           "Nothing was written."));
+    EXPECT_EQ(ReadBytes(Clear), Audio + TagBytes(InCodePage("Гурт", "CP1251"),
+                                                 InCodePage("НІ", "CP1251"), "", "", "", 255));
+}
+
 TEST_F(CodePageTest, TheMenuNamesEveryCodePageAndTheKeyboardOpensIt) {
     auto* Button = Control<QToolButton>("btnCodePage");
     EXPECT_EQ(Button->accessibleName(), "Code page of the tags");

@@ -232,6 +232,8 @@ QString TBatchPreview::TagDetail(const TTagStep& Step) const {
                " in the name, the pattern takes " +
                QString::number(NamePatterns().at(static_cast<std::size_t>(FPattern)).Fields.size());
     case TTagAction::Unstorable:
+        if (Step.ReadsBack)
+            return QString::fromStdString(Step.Unstorable) + " in " + InfoOf(FCodePage).Name;
         return "\"" + QString::fromStdString(Step.Unstorable) + "\" cannot be written in " +
                InfoOf(FCodePage).Name;
     case TTagAction::NoSource:
@@ -275,14 +277,15 @@ QStringList TBatchPreview::Summary() const {
 }
 
 void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) const {
-    int Tagged = 0, Misfits = 0, Unstorable = 0, Shortened = 0, Stops = 0, NotReached = 0,
-        Already = 0, NoSource = 0;
+    int Tagged = 0, Misfits = 0, Unstorable = 0, ReadsBack = 0, Shortened = 0, Stops = 0,
+        NotReached = 0, Already = 0, NoSource = 0;
     for (const TTagStep& Step : Plan) {
         Tagged += Step.Action == TTagAction::Write;
         Already += Step.Action == TTagAction::Unchanged;
         NoSource += Step.Action == TTagAction::NoSource;
         Misfits += Step.Action == TTagAction::Misfit;
-        Unstorable += Step.Action == TTagAction::Unstorable;
+        Unstorable += Step.Action == TTagAction::Unstorable && !Step.ReadsBack;
+        ReadsBack += Step.Action == TTagAction::Unstorable && Step.ReadsBack;
         Stops += Step.Action == TTagAction::Unwritable;
         NotReached += Step.Action == TTagAction::NotReached;
         Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
@@ -292,13 +295,16 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
         Lines << CountOf(Already, "files already have these tags");
     if (NoSource > 0)
         Lines << CountOf(NoSource, "files have no ID3v2 tag");
-    if (Misfits + Unstorable > 0)
-        Lines << CountOf(Misfits + Unstorable, "files cannot be tagged");
+    if (Misfits + Unstorable + ReadsBack > 0)
+        Lines << CountOf(Misfits + Unstorable + ReadsBack, "files cannot be tagged");
     if (Misfits > 0)
         Lines << CountOf(Misfits, "names do not fit the pattern");
     if (Unstorable > 0)
         Lines << QString::number(Unstorable) + " " + MethodOf(FMethod).Source +
                      " hold characters that cannot be written in " + InfoOf(FCodePage).Name;
+    if (ReadsBack > 0)
+        Lines << CountOf(ReadsBack, "files hold text that would read back as other text in") + " " +
+                     InfoOf(FCodePage).Name;
     if (Shortened > 0)
         Lines << CountOf(Shortened, "files get a field shortened to fit");
     if (Stops > 0)

@@ -1,5 +1,6 @@
 #include "text/DisplayText.h"
 
+#include "codepage/TagCodec.h"
 #include "codepage/Utf8Text.h"
 
 namespace {
@@ -32,9 +33,11 @@ void ShowTextInCodePage(TCodePage Page) {
 }
 
 QString BytesToDisplay(std::string_view Bytes) {
-    if (IsValidUtf8(Bytes))
-        return QString::fromUtf8(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
-    return QString::fromStdString(DecodeText(Bytes, ShownPage));
+    // As the list reads a tag's field, its reading rule included: bytes of
+    // the code page that are also UTF-8 of unlikely text show as the code
+    // page's text, as a rename would name the file.
+    const std::string Text = TTagCodec::Chosen(ShownPage).Decode(Bytes);
+    return QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
 }
 
 QString NameToDisplay(std::string_view Bytes) {
