@@ -385,14 +385,20 @@ void TMainForm::btnAddFolderClick() {
 
 void TMainForm::AddFolder(const std::string& Directory) {
     const TBusyCommand Busy;
-    LoadFiles([&](const std::function<void()>& Step) { return FilesInFolder(Directory, Step); });
+    std::vector<std::string> TooLong;
+    LoadFiles(
+        [&](const std::function<void()>& Step) { return FilesInFolder(Directory, Step, TooLong); },
+        TooLong);
 }
 
 void TMainForm::FormDropFiles(QObject*, const QStringList& FileNames) {
-    LoadFiles([&](const std::function<void()>& Step) { return DroppedFiles(FileNames, Step); });
+    std::vector<std::string> TooLong;
+    LoadFiles(
+        [&](const std::function<void()>& Step) { return DroppedFiles(FileNames, Step, TooLong); },
+        TooLong);
 }
 
-void TMainForm::LoadFiles(const TFileSearch& Search) {
+void TMainForm::LoadFiles(const TFileSearch& Search, const std::vector<std::string>& TooLong) {
     // What the log said before: the list's rebuild replaces it with the
     // first row's status, an empty list leaves it as it was, and so does a
     // load the user stopped, which leaves the list as it was too.
@@ -410,6 +416,9 @@ void TMainForm::LoadFiles(const TFileSearch& Search) {
         // The preview's summary of the empty list stands if the preview is on.
         if (FMediaList->Count() == 0 && !FPreview.Active())
             FLog->SetLines(LogBefore);
+        // Folders left out stay named above whatever the log shows next.
+        for (const QString& Line : TooLongLines(TooLong))
+            FLog->AddNotice(Line);
     };
     if (!LoadStoppably(Search, Found, ui->pbRenameProgress, ui->btnCancel, Counted, Take)) {
         FLog->SetLines(LogBefore);

@@ -93,7 +93,9 @@ private:
     void RebuildView();
     // Lists the files Search finds in place of the list, unless the user
     // stops it first: the list then stays as it was.
-    void LoadFiles(const TFileSearch& Search);
+    // TooLong: the folders Search leaves out for the length of their path,
+    // named in the log once it has run.
+    void LoadFiles(const TFileSearch& Search, const std::vector<std::string>& TooLong);
     void RenameFilesFromTags();
     void SetTagsFromFileNames();
     void CopyTagsFromID3v2();

@@ -13,6 +13,9 @@
 // same order. Symbolic links to folders are not followed, so a link loop
 // ends; a folder that cannot be listed adds nothing.
 // EachFolder, when given, is called after every folder listed, with the
-// number of files found so far.
+// number of files found so far. TooLong, when given, gets the folders not
+// searched because their path is longer than the system opens (PATH_MAX),
+// so that they can be named.
 std::vector<std::string> FindFiles(const std::string& Directory, std::string_view Extension,
-                                   const std::function<void(std::size_t Found)>& EachFolder = {});
+                                   const std::function<void(std::size_t Found)>& EachFolder = {},
+                                   std::vector<std::string>* TooLong = nullptr);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,4 +119,19 @@ TEST_F(FolderSearchTest, AFolderThatCannotBeListedAddsNothing) {
     ::waitpid(Child, &Status, 0);
     ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
     EXPECT_EQ(Out, Dir / "open/a.mp3" + "\n");
+}
+
+// A folder whose path is longer than the system opens is not searched, and
+// is named, so that the files below it are not lost from view unsaid.
+TEST_F(FolderSearchTest, AFolderDeeperThanThePathLimitIsNamed) {
+    Make("top.mp3");
+    const TDeepFolders Deep(Dir.Path(), "deep.mp3");
+    ASSERT_FALSE(Deep.FirstTooLong.empty());
+    Strings TooLong;
+    const Strings Found = FindFiles(Dir.Path(), ".mp3", {}, &TooLong);
+    EXPECT_EQ(TooLong, Strings{Deep.FirstTooLong});
+    EXPECT_EQ(Found.front(), Dir / "top.mp3");
+    for (const std::string& File : Found)
+        EXPECT_LT(File.size(), std::size_t{PATH_MAX});
+    EXPECT_GT(Found.size(), 10u);
 }

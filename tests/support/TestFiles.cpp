@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -200,4 +201,34 @@ TModesHoldForRoot::TModesHoldForRoot() {
 TModesHoldForRoot::~TModesHoldForRoot() {
     if (FDropped)
         SetFileRights(true);
+}
+
+TDeepFolders::TDeepFolders(const std::string& Root, const std::string& File)
+    : FName(200, 'd'), FFile(File) {
+    FFolders.push_back(::open(Root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::string Path = Root;
+    while (FFolders.back() >= 0 && Path.size() < PATH_MAX + 400) {
+        if (::mkdirat(FFolders.back(), FName.c_str(), 0755) != 0)
+            break;
+        FFolders.push_back(
+            ::openat(FFolders.back(), FName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        Path += "/" + FName;
+        // Opened with a slash after it, as a search does.
+        if (FirstTooLong.empty() && Path.size() + 1 >= PATH_MAX)
+            FirstTooLong = Path;
+        const int Made =
+            ::openat(FFolders.back(), FFile.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        if (Made >= 0)
+            ::close(Made);
+    }
+}
+
+TDeepFolders::~TDeepFolders() {
+    for (std::size_t I = FFolders.size() - 1; I > 0; --I) {
+        ::unlinkat(FFolders[I], FFile.c_str(), 0);
+        ::close(FFolders[I]);
+        ::unlinkat(FFolders[I - 1], FName.c_str(), AT_REMOVEDIR);
+    }
+    if (FFolders[0] >= 0)
+        ::close(FFolders[0]);
 }

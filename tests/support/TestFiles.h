@@ -46,6 +46,24 @@ std::string TagBytes(std::string_view Title, std::string_view Artist, std::strin
 // The audio of a small real MP3 file made with an MPEG encoder.
 std::string FixtureBytes(const std::string& Name);
 
+// A chain of folders below Root whose paths grow past PATH_MAX, each
+// holding an empty File; made and taken down through descriptors, since no
+// whole path may be that long.
+class TDeepFolders {
+public:
+    TDeepFolders(const std::string& Root, const std::string& File);
+    ~TDeepFolders();
+    TDeepFolders(const TDeepFolders&) = delete;
+    TDeepFolders& operator=(const TDeepFolders&) = delete;
+
+    // The first folder whose path the system will not open.
+    std::string FirstTooLong;
+
+private:
+    std::vector<int> FFolders;
+    std::string FName, FFile;
+};
+
 // Makes a file or folder refuse every write for the guard's life, also for
 // root (which ignores the mode): the immutable attribute when we may set it,
 // the mode otherwise.

@@ -134,6 +134,21 @@ TEST_F(ListCommandsTest, AFolderWithoutMp3FilesEmptiesTheListAndCancelChangesNot
     EXPECT_TRUE(RowTexts().isEmpty());
 }
 
+// A folder whose path is too long to open is named in the log, and stays
+// named above the status of the row selected.
+TEST_F(ListCommandsTest, AFolderDeeperThanThePathLimitIsNamedInTheLog) {
+    const std::string Top = Song("top.mp3");
+    const TDeepFolders Deep(Dir.Path(), "deep.mp3");
+    AnswerFileDialog({Dir.Path()});
+    Click("btnAddFolder");
+    EXPECT_EQ(ListedPaths().front(), Top);
+    EXPECT_EQ(LogLines().front(),
+              "Not searched, its path is too long: " + QString::fromStdString(Deep.FirstTooLong));
+    QTest::keyClick(Control<QListView>("lstMediaNames"), Qt::Key_Down);
+    EXPECT_EQ(LogLines().front(),
+              "Not searched, its path is too long: " + QString::fromStdString(Deep.FirstTooLong));
+}
+
 TEST_F(ListCommandsTest, ADropReplacesTheListWithTheDroppedMp3FilesOnly) {
     const std::string Old = Song("old.mp3");
     AnswerFileDialog({Old});

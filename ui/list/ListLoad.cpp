@@ -42,16 +42,31 @@ bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBa
 }
 
 std::vector<std::string> FilesInFolder(const std::string& Directory,
-                                       const std::function<void()>& Step) {
-    return FindFiles(Directory, ".mp3", [&](std::size_t) { Step(); });
+                                       const std::function<void()>& Step,
+                                       std::vector<std::string>& TooLong) {
+    return FindFiles(
+        Directory, ".mp3", [&](std::size_t) { Step(); }, &TooLong);
 }
 
-std::vector<std::string> DroppedFiles(const QStringList& Names, const std::function<void()>& Step) {
+QStringList TooLongLines(const std::vector<std::string>& TooLong) {
+    // Each is named, up to a few: such a path fills the log's width many
+    // times over.
+    constexpr std::size_t NamedAtMost = 3;
+    QStringList Lines;
+    for (std::size_t I = 0; I < TooLong.size() && I < NamedAtMost; ++I)
+        Lines << "Not searched, its path is too long: " + PathToQString(TooLong[I]);
+    if (TooLong.size() > NamedAtMost)
+        Lines << QString::number(TooLong.size()) + " folders not searched, their paths too long";
+    return Lines;
+}
+
+std::vector<std::string> DroppedFiles(const QStringList& Names, const std::function<void()>& Step,
+                                      std::vector<std::string>& TooLong) {
     std::vector<std::string> Files;
     for (const QString& Name : Names) {
         const std::string Path = PathFromQString(Name);
         if (IsDirectory(Path)) {
-            for (std::string& File : FilesInFolder(Path, Step))
+            for (std::string& File : FilesInFolder(Path, Step, TooLong))
                 Files.push_back(std::move(File));
         } else if (HasExtension(Path, ".mp3")) {
             Files.push_back(Path);

@@ -29,9 +29,15 @@ bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBa
                    QWidget* StopButton, const std::function<void(std::size_t)>& Counted,
                    const std::function<void()>& Take);
 
-// The ".mp3" files in Directory and its folders.
+// The ".mp3" files in Directory and its folders; TooLong gets the folders
+// not searched because their path is too long to open.
 std::vector<std::string> FilesInFolder(const std::string& Directory,
-                                       const std::function<void()>& Step);
+                                       const std::function<void()>& Step,
+                                       std::vector<std::string>& TooLong);
 // Dropped names (as PathToQString carries them): a folder stands for its
 // ".mp3" files, as "Add folder" finds them, a ".mp3" file for itself.
-std::vector<std::string> DroppedFiles(const QStringList& Names, const std::function<void()>& Step);
+std::vector<std::string> DroppedFiles(const QStringList& Names, const std::function<void()>& Step,
+                                      std::vector<std::string>& TooLong);
+// The log's lines for the folders a search could not open for the length
+// of their path.
+QStringList TooLongLines(const std::vector<std::string>& TooLong);
