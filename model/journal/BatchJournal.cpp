@@ -59,7 +59,7 @@ TBatchJournal::TRecovery TBatchJournal::Recover() {
     Recovery.CutShort = Load.CutShort;
     Recovery.Damaged = Load.Damaged;
     Recovery.Records = FChanges.size();
-    if (Load.Finished) {
+    if (Load.Finished && !Load.UndoBegun) {
         FChanged = Load.Changed;
     } else {
         // What a batch that died got done is read from the disk itself,
@@ -69,7 +69,8 @@ TBatchJournal::TRecovery TBatchJournal::Recover() {
                 const TOnDisk State = ReadOnDisk(Change.Entry);
                 return State == TOnDisk::Changed || State == TOnDisk::Torn;
             }));
-        Recovery.ChangedOnDisk = FChanged;
+        if (!Load.Finished)
+            Recovery.ChangedOnDisk = FChanged;
     }
     return Recovery;
 }
@@ -143,6 +144,11 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
     TUndoCount Count;
     if (FChanges.empty())
         return Count;
+    // Should the undo be cut short, the next start counts from the disk
+    // what is still in effect. At worst, without the mark, it offers what
+    // is no longer so, and finds it so when asked.
+    if (FFile)
+        FFile->MarkUndoBegun();
     std::vector<TChange> Left;
     const std::size_t Changes = FChanges.size();
     // The last change first.

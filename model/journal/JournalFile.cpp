@@ -243,6 +243,18 @@ void TJournalFile::Finish(std::uint32_t Changed) {
     Close();
 }
 
+bool TJournalFile::MarkUndoBegun() {
+    if (!Unsafe(FFolder).empty())
+        return false;
+    const int Fd = Door::Open(Path().c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    std::string Mark;
+    JournalFormat::AppendUndoBegun(Mark);
+    const bool Done = WriteAll(Fd, Mark) && Door::FDataSync(Fd) == 0;
+    return Door::Close(Fd) == 0 && Done;
+}
+
 bool TJournalFile::Remove() {
     Close();
     return Door::Unlink(Path().c_str()) == 0 || errno == ENOENT;

@@ -34,6 +34,9 @@ struct TJournalLoad {
     std::vector<TJournalEntry> Entries;
     bool Finished = false;     // the end mark was read
     std::uint32_t Changed = 0; // of a finished batch: the changes it made
+    // An undo of the finished batch began and did not rewrite the journal:
+    // what is still in effect is to be read from the disk.
+    bool UndoBegun = false;
     // Why the records stop before the end of the file: a record cut short
     // (Damaged false) or one that does not read right (Damaged true).
     bool CutShort = false;
@@ -69,6 +72,9 @@ public:
     // Marks the batch as ended, with the number of changes it made. Not
     // waited for: a journal without its end mark is read from the disk.
     void Finish(std::uint32_t Changed);
+    // Marks on the disk that an undo begins, so that an undo cut short by a
+    // crash is told from the batch as it ended. False when it cannot be.
+    bool MarkUndoBegun();
     // Takes the journal away, once there is nothing left to take back;
     // false with errno set when it stays.
     bool Remove();

@@ -19,6 +19,7 @@ enum TRecord : char {
     TagWriteRecord = 'W',
     WithdrawRecord = 'X',
     EndRecord = 'E',
+    UndoBegunRecord = 'U', // after the end: an undo began, and may not have ended
 };
 
 template <class T> void Put(std::string& Out, T Value) {
@@ -187,6 +188,11 @@ void AppendEnd(std::string& Out, std::uint32_t Changed) {
     CloseRecord(Out, Frame);
 }
 
+void AppendUndoBegun(std::string& Out) {
+    const std::size_t Frame = OpenRecord(Out, UndoBegunRecord);
+    CloseRecord(Out, Frame);
+}
+
 void AppendWithdrawal(std::string& Out, std::uint32_t Index) {
     const std::size_t Frame = OpenRecord(Out, WithdrawRecord);
     Put(Out, Index);
@@ -210,17 +216,22 @@ void Parse(std::string_view Bytes, TJournalLoad& Load) {
     }
     std::size_t Pos = StartSize;
     bool First = true;
-    while (Pos < Bytes.size() && !Load.Finished) {
+    while (Pos < Bytes.size() && !Load.UndoBegun) {
         TReader Frame(Bytes.substr(Pos, std::min<std::size_t>(8, Bytes.size() - Pos)));
         const auto Size = Frame.Get<std::uint32_t>();
         const auto Crc = Frame.Get<std::uint32_t>();
         if (!Frame.Ok() || Size > Bytes.size() - Pos - 8) {
-            Load.CutShort = true;
+            Load.CutShort = !Load.Finished;
             break;
         }
         const std::string_view Payload = Bytes.substr(Pos + 8, Size);
         Pos += 8 + Size;
         bool Whole = Crc32(Payload) == Crc && !Payload.empty();
+        // After the end mark, only the mark of an undo begun counts.
+        if (Load.Finished) {
+            Load.UndoBegun = Whole && Payload.size() == 1 && Payload[0] == UndoBegunRecord;
+            break;
+        }
         if (Whole) {
             TReader In(Payload.substr(1));
             const char Type = Payload[0];

@@ -19,6 +19,8 @@ inline constexpr std::size_t StartSize = 20;
 void AppendBatch(std::string& Out, const TJournalBatch& Batch);
 void AppendEntry(std::string& Out, const TJournalEntry& Entry);
 void AppendEnd(std::string& Out, std::uint32_t Changed);
+// After the end: an undo of the batch began.
+void AppendUndoBegun(std::string& Out);
 // Entry Index (in the order written) is withdrawn: entered ahead, it was
 // entered anew before its change was made.
 void AppendWithdrawal(std::string& Out, std::uint32_t Index);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -154,6 +155,46 @@ TEST(BatchJournal, AStoppedUndoLeavesWhatItDidNotReachForTheNextUndo) {
     EXPECT_EQ(Again.ListNow(),
               (std::vector<std::string>{Dir / "a.mp3", Dir / "b.mp3", Dir / "c.mp3"}));
     EXPECT_FALSE(Again.HasChanges());
+}
+
+// An undo that dies part way leaves the journal as the batch ended it; the
+// next start counts what is still in effect from the disk, so that the
+// undo's tool tip does not offer changes already taken back.
+TEST(BatchJournal, AnUndoCutShortByACrashIsCountedFromTheDisk) {
+    TTempDir Dir, State;
+    const std::vector<std::string> Names{"a.mp3", "b.mp3", "c.mp3"};
+    std::vector<std::string> Paths;
+    for (const std::string& Name : Names) {
+        WriteBytes(Dir / Name, std::string(200, 'a'));
+        Paths.push_back(Dir / Name);
+    }
+    {
+        TBatchJournal Journal;
+        Journal.KeepIn(State.Path());
+        Journal.Begin(TBatchKind::Rename, Paths);
+        for (const std::string& Name : Names)
+            Rename(Journal, Dir / Name, Dir / ("new-" + Name));
+        Journal.Finish();
+        // The program dies once the first change is taken back.
+        const pid_t Child = ::fork();
+        if (Child == 0) {
+            Journal.Undo({}, [] { ::_exit(0); });
+            ::_exit(1);
+        }
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+    ASSERT_TRUE(FileExists(Dir / "c.mp3"));
+    TBatchJournal Again;
+    Again.KeepIn(State.Path());
+    const auto Recovery = Again.Recover();
+    ASSERT_TRUE(Recovery.Found);
+    EXPECT_FALSE(Recovery.Unfinished) << "the batch itself ended";
+    EXPECT_EQ(Again.ChangeCount(), 2u);
+    EXPECT_EQ(Again.Undo().Undone, 2);
+    for (const std::string& Path : Paths)
+        EXPECT_TRUE(FileExists(Path)) << Path;
 }
 
 TEST(BatchJournal, UndoesTagWritesOnlyWhileTheFileIsAsTheBatchLeftIt) {
