@@ -75,3 +75,14 @@ std::string_view FitToWidth(std::string_view Text, std::size_t Width) {
     }
     return Text.substr(0, End);
 }
+
+std::size_t Utf16Length(std::string_view Text) {
+    std::size_t Units = 0;
+    for (const char C : Text) {
+        const auto Byte = static_cast<unsigned char>(C);
+        // Each lead byte starts a character; a four-byte one takes a pair.
+        Units += (Byte & 0xC0) != 0x80;
+        Units += Byte >= 0xF0;
+    }
+    return Units;
+}

@@ -65,10 +65,16 @@ TNameRules NameRulesOfType(std::string_view Type) {
          {"vfat", "msdos", "fat", "exfat", "ntfs", "ntfs3", "cifs", "smb3", "smbfs", "fuseblk"})
         if (Type == Family)
             return TNameRules::CaseInsensitive;
+    // A user-space driver names its kind after "fuse." ("fuse.exfat",
+    // "fuse.fusefat", "fuse.ntfs-3g", "fuse.lowntfs-3g"); one that does not
+    // say cannot be told, and FAT's rules cost other disks only a few
+    // characters.
+    if (Type == "fuse" || Type.empty())
+        return TNameRules::CaseInsensitive;
     if (StartsWith(Type, "fuse.")) {
         const std::string_view Sub = Type.substr(5);
-        for (std::string_view Family : {"exfat", "ntfs", "fat", "vfat", "msdos"})
-            if (StartsWith(Sub, Family))
+        for (std::string_view Family : {"fat", "ntfs", "msdos", "dos"})
+            if (Sub.find(Family) != std::string_view::npos)
                 return TNameRules::CaseInsensitive;
     }
     return TNameRules::Posix;

@@ -18,5 +18,6 @@
 TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device);
 
 // The same, from a mount table's file system type ("vfat", "fuseblk",
-// "fuse.sshfs"): for a test of the rule itself.
+// "fuse.sshfs"; "" when the table does not give it): for a test of the
+// rule itself.
 TNameRules NameRulesOfType(std::string_view Type);

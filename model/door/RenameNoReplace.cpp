@@ -21,9 +21,7 @@ bool SameFile(const std::string& A, const std::string& B) {
 }
 
 bool SameButForCase(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-               return LowerAscii(X) == LowerAscii(Y);
-           });
+    return A.size() == B.size() && FoldLetterCase(A) == FoldLetterCase(B);
 }
 
 // Whether the directory holds an entry of exactly this name, letter case

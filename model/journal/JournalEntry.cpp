@@ -33,11 +33,24 @@ bool Absent(int Error) {
     return Error == ENOENT || Error == ENOTDIR || Error == EINVAL;
 }
 
+// Whether the file Now is the one Entry changed: by device and inode, or,
+// on a disk whose numbers do not outlive a mount, by what it holds (the
+// end the change wrote or found, read next) and, As it was, by its size and
+// time. Such a disk keeps a time to two seconds (FAT) or ten milliseconds
+// (exFAT), and its driver may tell it finer until the disk is mounted anew.
+bool IsTheFile(const TFileIdentity& Now, const TJournalEntry& Entry, bool AsItWas) {
+    if (Entry.Rules == TNameRules::Posix)
+        return AsItWas ? Now.Unchanged(Entry.Identity) : Now.SameFile(Entry.Identity);
+    const TFileIdentity& Was = Entry.Identity;
+    const std::int64_t Apart = Now.ModifiedSec - Was.ModifiedSec;
+    return Now.IsRegular() && (!AsItWas || (Now.Size == Was.Size && Apart >= -2 && Apart <= 2));
+}
+
 TOnDisk ReadTagWrite(const TJournalEntry& Entry) {
     TFileHandle File;
     if (!File.OpenForReading(Entry.Path))
         return Absent(errno) ? TOnDisk::Other : TOnDisk::Unreadable;
-    if (!File.Identity().SameFile(Entry.Identity))
+    if (!IsTheFile(File.Identity(), Entry, false))
         return TOnDisk::Other;
     return FromEnd(
         ReadEndState(File, Entry.Identity.Size, Entry.Appended, Entry.OldEnd, Entry.NewTag));
@@ -62,7 +75,7 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
     TFileHandle File;
     if (!File.OpenForReadingAndWriting(Entry.Path))
         return Fail(Why, errno == ENOENT ? "it is gone" : SystemErrorText(errno));
-    if (!File.Identity().SameFile(Entry.Identity))
+    if (!IsTheFile(File.Identity(), Entry, false))
         return Fail(Why, ChangedSince);
     const std::int64_t Size = Entry.Identity.Size;
     const auto TagSize = static_cast<std::int64_t>(ID3v1TagSize);
@@ -121,8 +134,9 @@ TJournalEntry TJournalEntry::Rename(const std::string& From, const std::string& 
 
 TJournalEntry TJournalEntry::TagWrite(const std::string& Path, const TFileIdentity& Before,
                                       bool Appended, const TID3v1Tag& OldEnd,
-                                      const TID3v1Tag& NewTag) {
+                                      const TID3v1Tag& NewTag, TNameRules Rules) {
     TJournalEntry Entry = ChangeOf(TKind::TagWrite, Path, Before);
+    Entry.Rules = Rules;
     Entry.Appended = Appended;
     Entry.OldEnd = OldEnd;
     Entry.NewTag = NewTag;
@@ -137,12 +151,12 @@ TOnDisk ReadOnDisk(const TJournalEntry& Entry) {
     const TFileIdentity AtNew = IdentityAt(Entry.NewPath);
     if (!AtNew.Known() && !Absent(errno))
         return TOnDisk::Unreadable;
-    if (AtNew.IsRegular() && AtNew.Unchanged(Entry.Identity))
+    if (AtNew.IsRegular() && IsTheFile(AtNew, Entry, true))
         return TOnDisk::Changed;
     const TFileIdentity AtOld = IdentityAt(Entry.Path);
     if (!AtOld.Known() && !Absent(errno))
         return TOnDisk::Unreadable;
-    if (AtOld.SameFile(Entry.Identity))
+    if (AtOld.Known() && IsTheFile(AtOld, Entry, Entry.Rules != TNameRules::Posix))
         return TOnDisk::AsBefore;
     return TOnDisk::Other;
 }

@@ -22,15 +22,19 @@ struct TJournalEntry {
     // The file as the change found it: for a rename the file that is
     // moved, for a tag write the file before the write (its size too).
     TFileIdentity Identity;
-    TNameRules Rules = TNameRules::Posix; // renames: how the folder compares names
-    bool Appended = false;                // tag writes: after the last byte, else over the tag
-    TID3v1Tag OldEnd = EmptyID3v1Tag();   // tag writes: the last 128 bytes before, from the disk
-    TID3v1Tag NewTag = EmptyID3v1Tag();   // tag writes: the record written
+    // How the folder compares names; CaseInsensitive is also the FAT family
+    // (FAT, exFAT, NTFS), whose user-space drivers number files anew on each
+    // mount: there a file is told by its size, time and the bytes written.
+    TNameRules Rules = TNameRules::Posix;
+    bool Appended = false;              // tag writes: after the last byte, else over the tag
+    TID3v1Tag OldEnd = EmptyID3v1Tag(); // tag writes: the last 128 bytes before, from the disk
+    TID3v1Tag NewTag = EmptyID3v1Tag(); // tag writes: the record written
 
     static TJournalEntry Rename(const std::string& From, const std::string& To,
                                 const TFileIdentity& File, TNameRules Rules);
     static TJournalEntry TagWrite(const std::string& Path, const TFileIdentity& Before,
-                                  bool Appended, const TID3v1Tag& OldEnd, const TID3v1Tag& NewTag);
+                                  bool Appended, const TID3v1Tag& OldEnd, const TID3v1Tag& NewTag,
+                                  TNameRules Rules = TNameRules::Posix);
 };
 
 // What the disk holds against a change.

@@ -142,7 +142,12 @@ bool ReadEntry(TReader& In, char Type, TJournalEntry& Entry) {
     Entry.Appended = Appended != 0;
     In.GetBytes(&Entry.OldEnd, ID3v1TagSize);
     In.GetBytes(&Entry.NewTag, ID3v1TagSize);
-    return In.Ok() && In.AtEnd() && Appended <= 1;
+    // The disk's family; a record of an earlier version ends before it.
+    std::uint8_t Rules = 0;
+    if (In.Ok() && !In.AtEnd())
+        Rules = In.Get<std::uint8_t>();
+    Entry.Rules = Rules ? TNameRules::CaseInsensitive : TNameRules::Posix;
+    return In.Ok() && In.AtEnd() && Appended <= 1 && Rules <= 1;
 }
 
 } // namespace
@@ -179,6 +184,7 @@ void AppendEntry(std::string& Out, const TJournalEntry& Entry) {
     Put(Out, static_cast<std::uint8_t>(Entry.Appended));
     Out.append(reinterpret_cast<const char*>(&Entry.OldEnd), ID3v1TagSize);
     Out.append(reinterpret_cast<const char*>(&Entry.NewTag), ID3v1TagSize);
+    Put(Out, static_cast<std::uint8_t>(Entry.Rules == TNameRules::CaseInsensitive));
     CloseRecord(Out, Frame);
 }
 

@@ -32,6 +32,12 @@ constexpr char LowerAscii(char C) {
     return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C;
 }
 
+// Name with its letters in one case, as a disk that ignores letter case
+// compares names: A to Z, and the letters of Latin-1, Latin Extended-A,
+// Greek, Cyrillic and Armenian (UTF-8), so that "Ёлка" and "ёлка" are one
+// name there. Bytes that are no UTF-8 stay as they are.
+std::string FoldLetterCase(std::string_view Name);
+
 // Whether Path's extension equals Ext (given in lower case). Only A to Z are
 // taken as capitals; every other byte, UTF-8 or not, must match as it is.
 bool HasExtension(std::string_view Path, std::string_view Ext);

@@ -17,13 +17,6 @@
 
 namespace {
 
-std::string FoldCase(std::string_view Name) {
-    std::string Folded(Name);
-    for (char& C : Folded)
-        C = LowerAscii(C);
-    return Folded;
-}
-
 // The name with every letter A to Z in the other case.
 std::string FlipCase(std::string_view Name) {
     std::string Flipped(Name);
@@ -76,7 +69,7 @@ bool TFolderView::MayWrite(const std::string& Path) {
 }
 
 std::string TFolderView::TFolder::Key(std::string_view Name) const {
-    return IgnoresCase ? FoldCase(Name) : std::string(Name);
+    return IgnoresCase ? FoldLetterCase(Name) : std::string(Name);
 }
 
 TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
@@ -179,7 +172,7 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t
     F.Names.reserve(Entries.size());
     for (TListed& Entry : Entries)
         if (Entry.Name != "." && Entry.Name != "..")
-            F.Names.emplace(F.IgnoresCase ? FoldCase(Entry.Name) : std::move(Entry.Name),
+            F.Names.emplace(F.IgnoresCase ? FoldLetterCase(Entry.Name) : std::move(Entry.Name),
                             TName{Entry.Inode, Entry.Type, false});
     F.Listed = true;
     // Write and search rights on the folder are what a rename in it needs;
@@ -188,6 +181,10 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t
     const long Max = Door::NameMax(Folder.c_str());
     if (Max > 0)
         F.NameMax = static_cast<std::size_t>(Max);
+    // Those disks count a name's 255 in UTF-16 units, whatever a user-space
+    // driver tells of bytes.
+    if (F.Rules == TNameRules::CaseInsensitive)
+        F.NameMax = 255;
     return F;
 }
 

@@ -37,7 +37,7 @@ public:
         bool InodesTrusted = false;
         TNameRules Rules = TNameRules::Posix;
         bool Writable = true;
-        std::size_t NameMax = 255;
+        std::size_t NameMax = 255; // in bytes; on the FAT family in UTF-16 units
         // By Key(); looked up by views, without a string made for each.
         struct THash {
             using is_transparent = void;

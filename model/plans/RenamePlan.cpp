@@ -1,5 +1,6 @@
 #include "plans/RenamePlan.h"
 
+#include "codepage/Utf8Text.h"
 #include "door/FileHandle.h"
 #include "door/RenameNoReplace.h"
 #include "door/SystemCalls.h"
@@ -14,6 +15,14 @@
 #include <dirent.h>
 
 namespace {
+
+// A name's length as its folder counts it: in bytes, and on the FAT family
+// (FAT, exFAT, NTFS) in UTF-16 units, of which those disks take 255, so a
+// name of 138 Cyrillic letters (276 bytes) fits there.
+std::size_t NameLength(std::string_view Name, const TFolderView::TFolder& Folder) {
+    return Folder.Rules == TNameRules::CaseInsensitive && IsValidUtf8(Name) ? Utf16Length(Name)
+                                                                            : Name.size();
+}
 
 bool IsFileType(unsigned char Type) {
     // A link or an entry of unknown type may still be a regular file: the
@@ -68,7 +77,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec
         Step.Action = AlreadyNamed;
         return Step;
     }
-    if (NewName.size() > Folder.NameMax || Step.NewPath.size() >= PATH_MAX)
+    if (NameLength(NewName, Folder) > Folder.NameMax || Step.NewPath.size() >= PATH_MAX)
         return Refuse(TooLong);
     if (!Folder.Listed)
         return Step; // nothing known: the rename call decides

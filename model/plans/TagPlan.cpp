@@ -1,5 +1,6 @@
 #include "plans/TagPlan.h"
 
+#include "door/FileSystemKind.h"
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -132,8 +134,8 @@ struct TEnteredWrite {
 };
 
 TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
-                         const TFileIdentity& Before, const TID3v1Tag& End,
-                         const TTagStep& Planned) {
+                         const TFileIdentity& Before, const TID3v1Tag& End, const TTagStep& Planned,
+                         TNameRules Rules) {
     const bool EndsInTag = EndsInID3v1Tag(Before.Size, End);
     TEnteredWrite Write;
     Write.Before = Before;
@@ -144,7 +146,7 @@ TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
         Planned.Whole && EndsInTag && std::memcmp(&End, &Write.Tag, ID3v1TagSize) == 0;
     if (!Write.AlreadySo) {
         Write.Index =
-            Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, Write.Tag));
+            Journal.Enter(TJournalEntry::TagWrite(Path, Before, !EndsInTag, End, Write.Tag, Rules));
         Write.Entered = true;
     }
     return Write;
@@ -161,6 +163,16 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         return *List.GetItem(static_cast<std::int32_t>(I));
     };
     std::vector<TEnteredWrite> Entered(Count);
+    // The family of each disk, asked once a disk: the undo record tells a
+    // file on the FAT family by what it holds, not by its inode number.
+    std::unordered_map<std::uint64_t, TNameRules> RulesByDevice;
+    auto RulesOf = [&RulesByDevice](const TMediaInfo& Entry) {
+        const std::uint64_t Device = Entry.Identity().Device;
+        const auto [It, New] = RulesByDevice.try_emplace(Device, TNameRules::Posix);
+        if (New && Entry.Identity().Known())
+            It->second = NameRulesOf(FolderPart(Entry.FileName()), Device);
+        return It->second;
+    };
     // A file whose end could not be read has no write entered: nothing is
     // written to it, since its old end could not be given back.
     std::vector<int> ReadErrors(Count);
@@ -179,10 +191,10 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
                 ReadErrors[I] = Now.Error;
                 Entered[I] = Now.Error != 0 ? TEnteredWrite{}
                                             : EnterWrite(Journal, Entry.FileName(), Now.Identity,
-                                                         Now.End, Plan[I]);
+                                                         Now.End, Plan[I], RulesOf(Entry));
             } else {
-                Entered[I] =
-                    EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(), Plan[I]);
+                Entered[I] = EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(),
+                                        Plan[I], RulesOf(Entry));
             }
         }
         Journal.MakeDurable();
@@ -220,8 +232,9 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         TFileIdentity Landed = Writer.Identity();
         Landed.Size = Writer.LandedAt();
         try {
-            const std::size_t Index = Journal.Enter(TJournalEntry::TagWrite(
-                EntryAt(I).FileName(), Landed, true, Writer.LandedAfter(), Entered[I].Tag));
+            const std::size_t Index = Journal.Enter(
+                TJournalEntry::TagWrite(EntryAt(I).FileName(), Landed, true, Writer.LandedAfter(),
+                                        Entered[I].Tag, RulesOf(EntryAt(I))));
             Journal.MakeDurable();
             Journal.Settle(Index, true);
         } catch (const std::exception&) {
@@ -229,8 +242,9 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         }
     };
     // Writes entry I's tag, true when it went on: the file checked to be the
-    // file listed, and read anew when it was written since.
-    auto Write = [&](std::size_t I) {
+    // file listed, and read anew when it was written since. EndChanged is
+    // set when the write found the file's end other than it was read.
+    auto WriteOnce = [&](std::size_t I, bool& EndChanged) {
         const TMediaInfo& Entry = EntryAt(I);
         const std::string& Path = Entry.FileName();
         TTagWriter Writer;
@@ -260,6 +274,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
             return true;
         Writer.KnowEnd(Entered[I].End);
         const TTagWriter::TOutcome Outcome = Writer.Write(Entered[I].Tag);
+        EndChanged = Writer.EndChanged();
         switch (Outcome) {
         case TTagWriter::TOutcome::Written:
         case TTagWriter::TOutcome::NotWritten:
@@ -273,7 +288,28 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
             Reland(I, Writer);
             break;
         }
-        return Outcome == TTagWriter::TOutcome::Written || Stop(I, Writer.Error());
+        return Outcome == TTagWriter::TOutcome::Written || EndChanged || Stop(I, Writer.Error());
+    };
+    // The end is read at the moment of writing, always: where it is not what
+    // the list read (another program wrote the file in the same second of a
+    // FAT or exFAT disk's coarse clock, or in the gap), the tag is worked
+    // out anew from the end as it is then, once.
+    auto Write = [&](std::size_t I) {
+        bool EndChanged = false;
+        if (!WriteOnce(I, EndChanged))
+            return false;
+        if (!EndChanged)
+            return true;
+        try {
+            Prepare(I, ChunkEnd, true);
+        } catch (const std::exception& Failure) {
+            return Stop(I, Failure.what(), false);
+        }
+        if (ReadErrors[I] != 0)
+            return Stop(I, WriteErrorText(SystemFailureText(EntryAt(I).FileName(), ReadErrors[I])));
+        return WriteOnce(I, EndChanged) &&
+               (!EndChanged || Stop(I, WriteErrorText("\"" + EntryAt(I).FileName() +
+                                                      "\" changed while it was written")));
     };
     TChunkWork Work;
     Work.Enter = [&](std::size_t From, std::size_t To) {

@@ -26,7 +26,11 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     // the run when its turn comes.
     if (!FFolders.MayWrite(Entry.FileName()))
         return Block(TWriteBlock::Refused, errno);
-    if (File && !FWritten.insert({Folder.Device, File->Inode}).second)
+    // Which file it is, by a number that is its own: a user-space driver
+    // may give every entry of a listing the same one.
+    const TFileIdentity& Id = Entry.Identity();
+    if (File && Folder.InodesTrusted ? !FWritten.insert({Folder.Device, File->Inode}).second
+                                     : Id.Known() && !FWritten.insert({Id.Device, Id.Inode}).second)
         Step.Placing = TTagPlacing::Overwrite;
     // An appended tag may need a block more, which a full disk does not have.
     if (Step.Placing == TTagPlacing::Append &&

@@ -133,6 +133,7 @@ TTagWriter::TOutcome TTagWriter::Write(const TID3v1Tag& Tag, TTagPlacing Placing
         Placing == TTagPlacing::Append || (Placing == TTagPlacing::AsTheFileEnds && !FEndsInTag);
     FLandedAt = -1;
     FLandedAfter = EmptyID3v1Tag();
+    FEndChanged = false;
     if (!Append && Size < TagSize) {
         // It cannot end in a tag; writing at offset 0 would grow it into a
         // file that is all tag and no audio.
@@ -175,6 +176,7 @@ TTagWriter::TOutcome TTagWriter::WriteOverTag(const TID3v1Tag& New, std::int64_t
     if (Read != static_cast<std::int64_t>(Looked) ||
         std::memcmp(Before + Looked - ID3v1TagSize, Bytes(FEnd), ID3v1TagSize) != 0) {
         FFile.Close();
+        FEndChanged = true;
         return Fail("\"" + FPath + "\" " + FChanged);
     }
     if (!FFile.WriteAllAt(&New, ID3v1TagSize, At)) {

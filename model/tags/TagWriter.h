@@ -84,6 +84,11 @@ public:
     std::int64_t LandedAt() const { return FLandedAt; }
     const TID3v1Tag& LandedAfter() const { return FLandedAfter; }
 
+    // After NotWritten: the file was not as the end given or read said when
+    // the write came (another program wrote it since, on a disk whose
+    // coarse times may hide that): read it anew to write it.
+    bool EndChanged() const { return FEndChanged; }
+
     // "Error writing to file: ..." for the last failure.
     const std::string& Error() const { return FError; }
 
@@ -104,5 +109,6 @@ private:
     std::string FError;
     const char* FChanged = "";
     std::int64_t FLandedAt = -1;
+    bool FEndChanged = false;
     TID3v1Tag FLandedAfter = EmptyID3v1Tag();
 };

@@ -3,6 +3,7 @@
 // exFAT folder (a user-space driver on a loop device) where the plan must
 // name what the run does.
 
+#include "ForeignDisk.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "door/FileSystemKind.h"
@@ -77,51 +78,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TSafeCase>& Info) { return Info.param.Name; });
 
 TEST(FileSystemKind, TheFatFamilyIsKnownByTheTypeTheMountTableGives) {
-    for (const char* Type : {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "cifs", "smb3", "fuseblk",
-                             "fuse.exfat", "fuse.ntfs-3g"})
+    for (const char* Type :
+         {"vfat", "msdos", "exfat", "ntfs", "ntfs3", "cifs", "smb3", "fuseblk", "fuse.exfat",
+          "fuse.ntfs-3g", "fuse.lowntfs-3g", "fuse.fusefat", "fuse.dosfs",
+          // A driver that does not say what it is gets FAT's rules.
+          "fuse", ""})
         EXPECT_EQ(NameRulesOfType(Type), TNameRules::CaseInsensitive) << Type;
-    for (const char* Type : {"ext4", "btrfs", "tmpfs", "xfs", "fuse", "fuse.sshfs", "nfs4"})
+    for (const char* Type : {"ext4", "btrfs", "tmpfs", "xfs", "fuse.sshfs", "fuse.rclone", "nfs4"})
         EXPECT_EQ(NameRulesOfType(Type), TNameRules::Posix) << Type;
 }
-
-// An exFAT file system on a loop device, mounted through the user-space
-// driver, as a USB stick shows: root only, and skipped where it cannot be.
-class TExFatFolder {
-public:
-    explicit TExFatFolder(const TTempDir& Dir) : FImage(Dir / "stick.img"), FFolder(Dir / "stick") {
-        if (::geteuid() != 0)
-            return;
-        const std::string Make = "truncate -s 16M '" + FImage + "' && mkfs.exfat '" + FImage +
-                                 "' >/dev/null 2>&1 && mkdir -p '" + FFolder + "'";
-        if (std::system(Make.c_str()) != 0)
-            return;
-        FILE* Loop = ::popen(("losetup -f --show '" + FImage + "' 2>/dev/null").c_str(), "r");
-        char Device[64] = {};
-        if (!Loop || !std::fgets(Device, sizeof Device, Loop)) {
-            if (Loop)
-                ::pclose(Loop);
-            return;
-        }
-        ::pclose(Loop);
-        FDevice = std::string(Device, std::strcspn(Device, "\n"));
-        FMounted =
-            std::system(
-                ("mount.exfat-fuse '" + FDevice + "' '" + FFolder + "' >/dev/null 2>&1").c_str()) ==
-            0;
-    }
-    ~TExFatFolder() {
-        if (FMounted)
-            (void)!std::system(("umount '" + FFolder + "'").c_str());
-        if (!FDevice.empty())
-            (void)!std::system(("losetup -d '" + FDevice + "'").c_str());
-    }
-    bool Mounted() const { return FMounted; }
-    const std::string& Path() const { return FFolder; }
-
-private:
-    std::string FImage, FFolder, FDevice;
-    bool FMounted = false;
-};
 
 std::set<std::string> Listing(const std::string& Folder) {
     const std::vector<std::string> Names = FolderNames(Folder);
@@ -132,11 +97,10 @@ std::set<std::string> Listing(const std::string& Folder) {
 
 TEST(SafeNamesOnExFat, ThePlanNamesWhatTheRunDoesOnARealExFatFolder) {
     TTempDir Dir;
-    const TExFatFolder Stick(Dir);
+    const TForeignDisk Stick(Dir, TForeignKind::ExFat);
     if (!Stick.Mounted()) {
-        std::printf(
-            "skipped: no exFAT folder (needs root, a loop device, exfatprogs and exfat-fuse)\n");
-        GTEST_SKIP() << "no exFAT folder could be mounted";
+        std::printf("skipped: %s\n", Stick.Missing().c_str());
+        GTEST_SKIP() << Stick.Missing();
     }
     const std::string Audio(300, 'a');
     auto Song = [&](const std::string& Name, const std::string& Tag) {
