@@ -56,6 +56,7 @@ TBatchJournal::TRecovery TBatchJournal::Recover() {
         FChanges.push_back({std::move(Entry), TState::Pending});
     Recovery.Found = true;
     Recovery.Unfinished = !Load.Finished;
+    FEndedOnDisk = Load.Finished;
     Recovery.CutShort = Load.CutShort;
     Recovery.Damaged = Load.Damaged;
     Recovery.Records = FChanges.size();
@@ -80,6 +81,7 @@ void TBatchJournal::Begin(TBatchKind Kind, std::vector<std::string> ListBefore) 
     if (FFile)
         FFile->Create(Batch);
     FBatch = std::move(Batch);
+    FEndedOnDisk = false;
     FChanges.clear();
     // A batch enters at most one change per listed file; growing the record
     // as it goes would copy it whole, at once, halfway through a large run.
@@ -130,6 +132,7 @@ void TBatchJournal::Withdraw(std::size_t Index) {
 void TBatchJournal::Finish() {
     if (FFile)
         FFile->Finish(static_cast<std::uint32_t>(FChanged));
+    FEndedOnDisk = true;
 }
 
 void TBatchJournal::Clear() {
@@ -147,7 +150,7 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
     // Should the undo be cut short, the next start counts from the disk
     // what is still in effect. At worst, without the mark, it offers what
     // is no longer so, and finds it so when asked.
-    if (FFile)
+    if (FFile && FEndedOnDisk)
         FFile->MarkUndoBegun();
     std::vector<TChange> Left;
     const std::size_t Changes = FChanges.size();
@@ -207,6 +210,7 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
                 Entries.push_back(Change.Entry);
             FFile->Create(FBatch, Entries);
             FFile->Finish(static_cast<std::uint32_t>(FChanged));
+            FEndedOnDisk = true;
         } catch (const std::exception& Error) {
             Count.Unrecorded = Error.what();
         }

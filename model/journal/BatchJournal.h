@@ -107,6 +107,9 @@ private:
     TJournalBatch FBatch;
     std::vector<TChange> FChanges;
     std::size_t FChanged = 0;
+    // The journal on disk has its end mark: an undo marks its beginning
+    // after it (one without the mark is read from the disk anyway).
+    bool FEndedOnDisk = false;
 };
 
 // The clock of the batches: milliseconds since the epoch.
