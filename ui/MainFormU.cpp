@@ -10,6 +10,7 @@
 #include "desktop/FileDialogRoom.h"
 #include "desktop/ScreenPlacement.h"
 #include "desktop/ShortcutToolTip.h"
+#include "desktop/WindowGrowth.h"
 #include "journal/JournalFile.h"
 #include "list/CodePageMenu.h"
 #include "list/MediaListDelegate.h"
@@ -56,8 +57,10 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(new Ui::TMainForm) {
     setObjectName("MainForm");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(484, 407);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    // The first size is the least; the window grows from it.
+    resize(484, 407);
+    FGrowth = std::make_unique<TWindowGrowth>(this);
     move(328, 194);
     KeepOnScreen(this);
     FormCreate();
@@ -191,7 +194,14 @@ void TMainForm::closeEvent(QCloseEvent* Event) {
         Event->ignore();
         return;
     }
+    FGrowth->Remember();
     QWidget::closeEvent(Event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    if (FGrowth)
+        FGrowth->Follow();
 }
 
 void TMainForm::CloseIfAsked() {

@@ -26,6 +26,7 @@ class TCodePageMenu;
 class TLogPane;
 class TMediaInfoList;
 class TMediaListModel;
+class TWindowGrowth;
 
 namespace Ui {
 class TMainForm;
@@ -72,6 +73,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* Event) override;
     void dropEvent(QDropEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void FormCreate();
@@ -126,6 +128,7 @@ private:
     TLogPane* FLog = nullptr;
     TCodePageMenu* FCodePages = nullptr;
     std::unique_ptr<TBatchRunner> FBatch;
+    std::unique_ptr<TWindowGrowth> FGrowth;
     bool FCloseAsked = false; // by the window manager, while a command ran
 };
 

@@ -14,8 +14,8 @@ TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
     EXPECT_EQ(MainForm->objectName(), "MainForm");
     EXPECT_EQ(MainForm->windowTitle(), "Corvane");
     EXPECT_EQ(MainForm->size(), QSize(484, 407));
-    EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize()) << "the window is not resizable";
-    EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(MainForm->minimumSize(), QSize(484, 407)) << "the first size is the least";
+    EXPECT_TRUE(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_TRUE(MainForm->acceptDrops());
 
@@ -84,6 +84,52 @@ TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
     EXPECT_EQ(Control<QProgressBar>("pbRenameProgress")->value(), 0);
     EXPECT_NE(ID3TagForm, nullptr);
     EXPECT_FALSE(ID3TagForm->isVisible());
+}
+
+// The window grows: the media list takes all the added width and two
+// thirds of the added height, the log the rest, the bottom row stays at
+// the bottom with its right-hand buttons at the right; never smaller than
+// the first size, and the size is kept for the next run.
+TEST_F(MainWindowTest, TheWindowGrowsWithTheListAndTheLogAndRemembersItsSize) {
+    const int Gap = Control<QWidget>("grpMediaList")->height() -
+                    Control<QWidget>("lstMediaNames")->geometry().bottom();
+    MainForm->resize(484 + 316, 407 + 300);
+    struct TPlace {
+        const char* Name;
+        QRect Rect;
+    };
+    for (const TPlace& Place : {TPlace{"grpMediaList", {190, 54, 285 + 316, 232 + 200}},
+                                TPlace{"lstMediaNames", {0, 0, 281 + 316, 0}},
+                                TPlace{"pbRenameProgress", {16, 297 + 200, 459 + 316, 10}},
+                                TPlace{"lstLog", {16, 313 + 200, 459 + 316, 48 + 100}},
+                                TPlace{"rgRenameMethod", {16, 8, 459 + 316, 40}},
+                                TPlace{"grpRenameOptions", {16, 54, 168, 232}},
+                                TPlace{"bvlBottom", {0, 368 + 300, 484 + 316, 39}},
+                                TPlace{"btnAbout", {16, 377 + 300, 96, 25}},
+                                TPlace{"btnRename", {280 + 316, 377 + 300, 96, 25}},
+                                TPlace{"btnCancel", {379 + 316, 377 + 300, 96, 25}}}) {
+        const QRect Now = Control<QWidget>(Place.Name)->geometry();
+        if (Place.Rect.height() == 0) { // only its width is the test's
+            EXPECT_EQ(Now.width(), Place.Rect.width()) << Place.Name;
+            continue;
+        }
+        EXPECT_EQ(Now, Place.Rect) << Place.Name;
+    }
+    // The list keeps its margin at its group's bottom.
+    EXPECT_EQ(Control<QWidget>("grpMediaList")->height() -
+                  Control<QWidget>("lstMediaNames")->geometry().bottom(),
+              Gap);
+
+    MainForm->resize(300, 200);
+    EXPECT_EQ(MainForm->size(), QSize(484, 407));
+
+    MainForm->resize(700, 600);
+    MainForm->close();
+    DestroyWindows();
+    CreateWindows();
+    MainForm->show();
+    EXPECT_EQ(MainForm->size(), QSize(700, 600)) << "remembered";
+    EXPECT_EQ(Control<QWidget>("lstLog")->width(), 459 + 216);
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDescription) {

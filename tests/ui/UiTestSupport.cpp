@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,6 +165,8 @@ void SelectRow(int Row) {
 void MainWindowTest::SetUp() {
     // Each test starts as a first run: no batch of an earlier test to undo.
     std::filesystem::remove_all(DefaultJournalFolder());
+    // And at the first size.
+    QSettings("corvane", "corvane").remove("window");
     CreateWindows();
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));
