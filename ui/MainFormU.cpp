@@ -249,6 +249,8 @@ void TMainForm::ConnectHandlers() {
         });
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);
+    Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::currentChanged,
+         &TMainForm::lstMediaNamesSelectionChange);
     Bind(ui->lstMediaNames, &QListView::doubleClicked, &TMainForm::lstMediaNamesDblClick);
     connect(FCodePages, &TCodePageMenu::Picked, this, [this](std::optional<TCodePage> Page) {
         RunCommand([this, Page] { ChooseCodePage(Page); });
@@ -319,7 +321,13 @@ TBatchKind TMainForm::RenameMethod() const {
 }
 
 int TMainForm::SelectedRow() const {
-    const QModelIndexList Rows = ui->lstMediaNames->selectionModel()->selectedIndexes();
+    // Several rows may be selected; the one the log and the editor speak
+    // of is the current one, where it is selected.
+    const QItemSelectionModel* Selection = ui->lstMediaNames->selectionModel();
+    const QModelIndex Current = ui->lstMediaNames->currentIndex();
+    if (Current.isValid() && Selection->isSelected(Current))
+        return Current.row();
+    const QModelIndexList Rows = Selection->selectedRows();
     return Rows.isEmpty() ? -1 : Rows.first().row();
 }
 
@@ -437,12 +445,17 @@ void TMainForm::LoadFiles(const TFileSearch& Search, const std::vector<std::stri
 }
 
 void TMainForm::btnDeleteSelectedClick() {
-    const int Row = SelectedRow();
-    if (Row < 0)
+    std::vector<int> Rows;
+    for (const QModelIndex& Index : ui->lstMediaNames->selectionModel()->selectedRows())
+        Rows.push_back(Index.row());
+    if (Rows.empty())
         return;
+    // The last first, so that each row still names its entry.
+    std::sort(Rows.rbegin(), Rows.rend());
     // Removing is best effort: a failure leaves whatever was done and says nothing.
     try {
-        FMediaList->Delete(Row);
+        for (const int Row : Rows)
+            FMediaList->Delete(Row);
         RefreshMediaList();
     } catch (const std::exception&) {
     }

@@ -16,6 +16,7 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -198,6 +199,44 @@ TEST_F(ListCommandsTest, RemoveSelectedTakesOutThatEntryAndSelectsRowZero) {
     Control<QListView>("lstMediaNames")->clearSelection();
     Click("btnDeleteSelected");
     EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, C}));
+}
+
+// Several rows at a time: Shift, Ctrl and Ctrl+A select, the log speaks of
+// the current row, and Delete removes every selected row.
+TEST_F(ListCommandsTest, SeveralRowsAreSelectedAndRemovedTogether) {
+    const std::string A = Song("a.mp3"), B = Song("b.mp3", TagBytes("T", "A", "B")),
+                      C = Song("c.mp3"), D = Song("d.mp3");
+    AnswerFileDialog({A, B, C, D});
+    Click("btnAddFiles");
+    auto* List = Control<QListView>("lstMediaNames");
+    auto SelectedRows = [List] {
+        std::vector<int> Rows;
+        for (const QModelIndex& Index : List->selectionModel()->selectedRows())
+            Rows.push_back(Index.row());
+        std::sort(Rows.begin(), Rows.end());
+        return Rows;
+    };
+    SelectRow(0);
+    QTest::keyClick(List, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(List->currentIndex().row(), 1);
+    const std::string Status(MainForm->MediaList().GetItem(1)->StatusText());
+    EXPECT_EQ(LogLines(), QStringList{QString::fromStdString(Status)})
+        << "the log speaks of the current row";
+    const QRect Last = List->visualRect(List->model()->index(3, 0));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::ControlModifier, Last.center());
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 3}));
+
+    GiveFocus(MainForm);
+    QTest::keySequence(MainForm, QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(ListedPaths(), std::vector<std::string>{C});
+
+    AnswerFileDialog({A, B});
+    Click("btnAddFiles");
+    QTest::keyClick(List, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int>{0, 1, 2}));
+    Click("btnDeleteSelected");
+    EXPECT_TRUE(ListedPaths().empty());
 }
 
 TEST_F(ListCommandsTest, RemovingTheLastEntryKeepsItsStatusInTheLog) {
