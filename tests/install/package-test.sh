@@ -22,6 +22,9 @@ for DEP in libqt6widgets6 libqt6core6 libstdc++6 libc6 libqt6svg6; do
   field Depends | grep -q "$DEP" || { echo "Depends lacks $DEP: $(field Depends)"; exit 1; }
 done
 
+# A font for Japanese, Chinese and Korean tags, which a desktop may lack.
+field Suggests | grep -q fonts-noto-cjk || { echo "Suggests lacks fonts-noto-cjk: $(field Suggests)"; exit 1; }
+
 dpkg-deb -c "$DEB" | awk '{print $6}' | sed 's|^\./|/|' | sort > "$WORK/files"
 for F in /usr/bin/corvane /usr/share/applications/org.corvane.Corvane.desktop \
          /usr/share/metainfo/org.corvane.Corvane.metainfo.xml \
