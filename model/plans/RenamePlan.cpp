@@ -63,8 +63,11 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec
     const std::string_view NewName = ExtractFileName(Step.NewPath);
     if (Folder.Listed) {
         const TFolderView::TName* Old = Folder.Find(OldName);
+        // Not in the folder as the batch leaves it, yet still the file on
+        // disk: an earlier row, the same file listed twice, renames it.
         if (!Old)
-            return Refuse(Vanished);
+            return Refuse(IdentityAt(Entry.FileName()).SameFile(Entry.Identity()) ? ListedTwice
+                                                                                  : Vanished);
         // The listing tells for nothing what each name is now: what is no
         // longer a file, or no longer the file that was read, is not
         // renamed, nor counted as named so.

@@ -27,6 +27,7 @@ enum class TRenameReason : std::uint8_t {
     Unreadable,   // no tag, because the file could not be read (Error says why)
     EmptyName,    // every field the pattern names is empty
     Vanished,     // the file is no longer there
+    ListedTwice,  // an earlier row of this batch renames the same file
     TooLong,      // the file system takes no name that long
     NotAllowed,   // the folder may not be changed
     TakenOnDisk,  // a file of that name is there

@@ -100,6 +100,22 @@ TEST_F(PreviewTest, TheRenamePreviewTellsEveryOutcomeAndTheRunDoesExactlyThat) {
     EXPECT_FALSE(FileExists(Dir / "a.mp3"));
 }
 
+// A file listed twice is renamed by its first row; the second says so, and
+// fails as the preview said, rather than being called gone.
+TEST_F(PreviewTest, AFileListedTwiceIsSaidToBe) {
+    const std::string Song1 = Song("a.mp3", TagBytes("T", "A", ""));
+    // Added twice: a dialog gives each file once.
+    List({Song1});
+    List({Song1});
+    Preview()->click();
+    EXPECT_EQ(Descriptions(), (QStringList{"will change: A-T.mp3", "will fail: listed twice"}));
+    EXPECT_EQ(LogLines(), (QStringList{"Preview", "1 files will be renamed",
+                                       "1 files cannot be renamed", "1 files listed twice"}));
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(LogLines().mid(1), (QStringList{"1 files renamed", "1 files could not be renamed"}));
+    EXPECT_TRUE(FileExists(Dir / "A-T.mp3"));
+}
+
 TEST_F(PreviewTest, ControlCharactersFromATagBecomeUnderscoresInNameAndPreview) {
     // A line feed, a tab and a direction override from a tag would hide in
     // a name or garble it; each becomes "_", and the preview says so.

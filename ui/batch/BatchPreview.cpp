@@ -56,6 +56,8 @@ QString RenameReasonText(const TRenameStep& Step) {
         return "empty name";
     case TRenameReason::Vanished:
         return "file gone";
+    case TRenameReason::ListedTwice:
+        return "listed twice";
     case TRenameReason::TooLong:
         return "name too long: " + Name;
     case TRenameReason::NotAllowed:
@@ -97,6 +99,8 @@ const char* RenameReasonLine(TRenameReason Reason) {
         return "names would be empty";
     case TRenameReason::Vanished:
         return "files are gone";
+    case TRenameReason::ListedTwice:
+        return "files listed twice";
     case TRenameReason::TooLong:
         return "names too long";
     case TRenameReason::NotAllowed:
