@@ -79,10 +79,15 @@ bool TFileHandle::ReadAllAt(void* Buffer, std::size_t Count, std::int64_t Offset
     return false;
 }
 
-bool TFileHandle::WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t Offset) {
+namespace {
+
+// Writes all Count bytes by repeated calls of Write(Bytes, Count, Done so
+// far), each a pwrite or a write; a call that writes nothing is a full disk.
+template <class F> bool WriteWhole(const void* Buffer, std::size_t Count, F&& Write) {
     const char* Bytes = static_cast<const char*>(Buffer);
+    std::int64_t Written = 0;
     while (Count > 0) {
-        const ssize_t Done = Door::PWrite(FFd, Bytes, Count, Offset);
+        const ssize_t Done = Write(Bytes, Count, Written);
         if (Done < 0) {
             if (errno == EINTR)
                 continue;
@@ -93,10 +98,18 @@ bool TFileHandle::WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t
             return false;
         }
         Bytes += Done;
-        Offset += Done;
+        Written += Done;
         Count -= static_cast<std::size_t>(Done);
     }
     return true;
+}
+
+} // namespace
+
+bool TFileHandle::WriteAllAt(const void* Buffer, std::size_t Count, std::int64_t Offset) {
+    return WriteWhole(Buffer, Count, [&](const char* Bytes, std::size_t Left, std::int64_t Done) {
+        return Door::PWrite(FFd, Bytes, Left, Offset + Done);
+    });
 }
 
 bool TFileHandle::AppendAll(const void* Buffer, std::size_t Count) {
@@ -105,22 +118,9 @@ bool TFileHandle::AppendAll(const void* Buffer, std::size_t Count) {
             return false;
         FAppending = true;
     }
-    const char* Bytes = static_cast<const char*>(Buffer);
-    while (Count > 0) {
-        const ssize_t Done = Door::Write(FFd, Bytes, Count);
-        if (Done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (Done == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        Bytes += Done;
-        Count -= static_cast<std::size_t>(Done);
-    }
-    return true;
+    return WriteWhole(Buffer, Count, [&](const char* Bytes, std::size_t Left, std::int64_t) {
+        return Door::Write(FFd, Bytes, Left);
+    });
 }
 
 bool TFileHandle::Truncate(std::int64_t NewSize) {

@@ -7,6 +7,8 @@
 
 #include "codepage/CodePageDetection.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,15 +16,6 @@
 #include <random>
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& Name) {
-    std::ifstream In(std::string(CORVANE_FIXTURE_DIR) + "/codepages/" + Name + ".txt");
-    std::vector<std::string> Found;
-    for (std::string Line; std::getline(In, Line);)
-        if (!Line.empty())
-            Found.push_back(Line);
-    return Found;
-}
 
 struct TCorpus {
     const char* File;
@@ -73,7 +66,7 @@ TEST(CodePageDetection, FindsTheCodePageOfRealTagsAsOftenAsMeasured) {
     std::printf("%-33s %-20s %s\n", "code page", "text",
                 "lists right of 100: 1 tag  10 tags  100 tags");
     for (const TCorpus& Corpus : Corpora) {
-        const std::vector<std::string> Text = Lines(Corpus.File);
+        const std::vector<std::string> Text = CorpusLines(Corpus.File);
         ASSERT_GE(Text.size(), 200u) << Corpus.File;
         for (const std::string& Line : Text) {
             const TEncoded Stored = EncodeText(Line, Corpus.Page);

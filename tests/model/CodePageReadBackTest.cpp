@@ -10,6 +10,8 @@
 #include "codepage/TagCodec.h"
 #include "codepage/Utf8Text.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -73,20 +75,11 @@ TEST(CodePageReadBack, Utf8TextOfAnotherScriptIsNotTakenForTheCodePages) {
         EXPECT_EQ(Cyrillic.Decode(Text), Text);
 }
 
-std::vector<std::string> Lines(const std::string& Name) {
-    std::ifstream In(std::string(CORVANE_FIXTURE_DIR) + "/codepages/" + Name + ".txt");
-    std::vector<std::string> Found;
-    for (std::string Line; std::getline(In, Line);)
-        if (!Line.empty())
-            Found.push_back(Line);
-    return Found;
-}
-
 // Each line, and each word of it on its own: short fields are where bytes
 // of one code page are most often UTF-8 as well.
 std::vector<std::string> Fields(const std::string& Name) {
     std::set<std::string> Found;
-    for (const std::string& Line : Lines(Name)) {
+    for (const std::string& Line : CorpusLines(Name)) {
         Found.insert(Line);
         for (std::size_t Start = 0, End; Start < Line.size(); Start = End + 1) {
             End = std::min(Line.find(' ', Start), Line.size());

@@ -143,6 +143,15 @@ std::string FixtureBytes(const std::string& Name) {
     return ReadBytes(std::string(CORVANE_FIXTURE_DIR) + "/" + Name);
 }
 
+std::vector<std::string> CorpusLines(const std::string& Name) {
+    std::ifstream In(std::string(CORVANE_FIXTURE_DIR) + "/codepages/" + Name + ".txt");
+    std::vector<std::string> Found;
+    for (std::string Line; std::getline(In, Line);)
+        if (!Line.empty())
+            Found.push_back(Line);
+    return Found;
+}
+
 TWriteProtect::TWriteProtect(const std::string& Path) : FPath(Path) {
     FImmutable = SetImmutable(Path, true);
     struct stat Info;

@@ -45,6 +45,8 @@ std::string TagBytes(std::string_view Title, std::string_view Artist, std::strin
 
 // The audio of a small real MP3 file made with an MPEG encoder.
 std::string FixtureBytes(const std::string& Name);
+// The lines (tag fields) of the code-page corpus file Name.txt.
+std::vector<std::string> CorpusLines(const std::string& Name);
 
 // A chain of folders below Root whose paths grow past PATH_MAX, each
 // holding an empty File; made and taken down through descriptors, since no
