@@ -14,7 +14,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListView>
+#include <QTreeView>
 
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -82,7 +82,7 @@ int main(int Argc, char** Argv) {
     MainForm->AddFolder(Root);
     Click("rbRenameMethod2");
     auto* Preview = MainForm->findChild<QAbstractButton*>("btnPreview");
-    auto* View = MainForm->findChild<QListView*>("lstMediaNames");
+    auto* View = MainForm->findChild<QTreeView*>("lstMediaNames");
 
     // The bare loop: TagLib reads each file's ID3v2 tag by its path.
     std::size_t Titles = 0;

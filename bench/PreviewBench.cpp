@@ -18,7 +18,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QListView>
+#include <QTreeView>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -33,7 +33,7 @@ void Click(const char* Name) {
 
 // From a click until the list and the log have been painted.
 double FollowClick(const char* Name) {
-    auto* View = MainForm->findChild<QListView*>("lstMediaNames");
+    auto* View = MainForm->findChild<QTreeView*>("lstMediaNames");
     return Seconds([&] {
         Click(Name);
         View->viewport()->repaint();

@@ -54,6 +54,25 @@ public:
         FItems.resize(Kept);
     }
 
+    // Puts the elements in the order Order gives: element i is then the one
+    // that was at Order[i]. Order must name every index once; otherwise
+    // throws TCorvaneError "Index out of range" and changes nothing.
+    void Reorder(const std::vector<std::int32_t>& Order) {
+        std::vector<bool> Named(FItems.size());
+        for (const std::int32_t From : Order) {
+            if (!InRange(From) || Named[static_cast<std::size_t>(From)])
+                throw TCorvaneError("Index out of range");
+            Named[static_cast<std::size_t>(From)] = true;
+        }
+        if (Order.size() != FItems.size())
+            throw TCorvaneError("Index out of range");
+        TArrayOfItems Moved;
+        Moved.reserve(FItems.size());
+        for (const std::int32_t From : Order)
+            Moved.push_back(std::move(FItems[static_cast<std::size_t>(From)]));
+        FItems.swap(Moved);
+    }
+
     // Trades elements with Other, whole.
     void Swap(TObjectList& Other) { FItems.swap(Other.FItems); }
 

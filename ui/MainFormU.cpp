@@ -13,8 +13,10 @@
 #include "desktop/WindowGrowth.h"
 #include "journal/JournalFile.h"
 #include "list/CodePageMenu.h"
+#include "list/ListSort.h"
 #include "list/MediaListDelegate.h"
 #include "list/MediaListModel.h"
+#include "list/MediaListView.h"
 #include "log/LogPane.h"
 #include "text/DisplayText.h"
 
@@ -117,6 +119,7 @@ void TMainForm::FormCreate() {
         this);
     ui->lstMediaNames->setModel(FMediaModel);
     ui->lstMediaNames->setItemDelegate(new TMediaListDelegate(this));
+    ui->lstMediaNames->SetUpColumns();
 
     FCodePages = new TCodePageMenu(ui->btnCodePage, *FMediaList, this);
     FBatch = std::make_unique<TBatchRunner>(
@@ -251,7 +254,11 @@ void TMainForm::ConnectHandlers() {
          &TMainForm::lstMediaNamesSelectionChange);
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::currentChanged,
          &TMainForm::lstMediaNamesSelectionChange);
-    Bind(ui->lstMediaNames, &QListView::doubleClicked, &TMainForm::lstMediaNamesDblClick);
+    Bind(ui->lstMediaNames, &QAbstractItemView::doubleClicked, &TMainForm::lstMediaNamesDblClick);
+    connect(ui->lstMediaNames, &TMediaListView::SortAsked, this,
+            [this](int Column, Qt::SortOrder Direction) {
+                RunCommand([=, this] { SortMediaList(Column, Direction); });
+            });
     connect(FCodePages, &TCodePageMenu::Picked, this, [this](std::optional<TCodePage> Page) {
         RunCommand([this, Page] { ChooseCodePage(Page); });
     });
@@ -354,7 +361,7 @@ void TMainForm::rgRenameMethodClick() {
 
 void TMainForm::lstMediaNamesDrawItem(QPainter* Canvas, int Index, const QRect& Rect,
                                       bool Selected) {
-    TMediaListDelegate::PaintRow(Canvas, FMediaModel->index(Index), Rect, Selected,
+    TMediaListDelegate::PaintRow(Canvas, FMediaModel->index(Index, 0), Rect, Selected,
                                  ui->lstMediaNames->palette().color(QPalette::WindowText));
 }
 
@@ -374,6 +381,9 @@ void TMainForm::RefreshMediaList() {
 }
 
 void TMainForm::RebuildView() {
+    // The list may have gained or lost entries anywhere, or their fields
+    // changed: it is no longer sorted as the header would say.
+    ui->lstMediaNames->ForgetSort();
     ui->lstMediaNames->setUpdatesEnabled(false);
     FMediaModel->ResetRows(FMediaList->Count());
     ui->lstMediaNames->setUpdatesEnabled(true);
@@ -381,8 +391,25 @@ void TMainForm::RebuildView() {
     // it is now.
     FCodePages->FollowList();
     if (FMediaModel->rowCount() > 0)
-        ui->lstMediaNames->setCurrentIndex(FMediaModel->index(0));
+        ui->lstMediaNames->setCurrentIndex(FMediaModel->index(0, 0));
     UpdatePreview();
+}
+
+void TMainForm::SortMediaList(int Column, Qt::SortOrder Direction) {
+    // The list itself takes the order, so that row i is still entry i and
+    // a batch runs in the order shown. Nothing is read again.
+    const std::vector<std::int32_t> Order =
+        SortedOrder(*FMediaList, static_cast<TListColumn>(Column), Direction);
+    const std::vector<bool> WasSelected = ui->lstMediaNames->SelectedFlags();
+    const int WasCurrent = ui->lstMediaNames->currentIndex().row();
+    FMediaModel->ResetRows(0);
+    FMediaList->Reorder(Order);
+    FMediaModel->ResetRows(FMediaList->Count());
+    ui->lstMediaNames->FollowOrder(Order, WasSelected, WasCurrent);
+    // A plan is made for the list in its order: the first of two files
+    // that would take one name is the one renamed.
+    if (FPreview.Active())
+        UpdatePreview();
 }
 
 void TMainForm::btnAddFilesClick() {

@@ -106,6 +106,8 @@ private:
     void EditSelectedTag();
 
     int SelectedRow() const;
+    // Puts the media list in the order of a header's column.
+    void SortMediaList(int Column, Qt::SortOrder Direction);
     int RenameOptionIndex() const;
     // The method whose radio button is checked.
     TBatchKind RenameMethod() const;

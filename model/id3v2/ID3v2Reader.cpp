@@ -1,9 +1,9 @@
 #include "id3v2/ID3v2Reader.h"
 
 #include "door/FileHandle.h"
+#include "tags/Genres.h"
 
 #include <taglib/commentsframe.h>
-#include <taglib/id3v1genres.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -34,28 +34,7 @@ bool AllDigits(const std::string& Text) {
     });
 }
 
-std::string Lower(std::string Text) {
-    for (char& C : Text)
-        C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-    return Text;
-}
-
 } // namespace
-
-int ID3v1GenreOf(const std::string& Name) {
-    std::string Number = Name;
-    if (Number.size() > 2 && Number.front() == '(' && Number.back() == ')')
-        Number = Number.substr(1, Number.size() - 2);
-    if (AllDigits(Number) && Number.size() <= 3) {
-        const int Index = std::stoi(Number);
-        return Index <= 191 ? Index : 255;
-    }
-    const TagLib::StringList Names = TagLib::ID3v1::genreList();
-    for (unsigned I = 0; I < Names.size(); ++I)
-        if (Lower(Utf8(Names[I])) == Lower(Name))
-            return static_cast<int>(I);
-    return 255;
-}
 
 TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text) {
     TFileHandle File;

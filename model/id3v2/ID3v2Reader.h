@@ -23,7 +23,3 @@ enum class TID3v2Read : std::uint8_t {
 };
 
 TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text);
-
-// The genre number of Name in the ID3v1 list of 192 genres, letter case
-// aside; "(17)" and "17" name number 17. 255 for anything else.
-int ID3v1GenreOf(const std::string& Name);

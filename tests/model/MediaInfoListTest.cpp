@@ -85,6 +85,37 @@ INSTANTIATE_TEST_SUITE_P(Indexes, DeleteTest,
                                          TDeleteCase{3, {"A.mp3", "B.mp3", "C.mp3"}},
                                          TDeleteCase{-1, {"A.mp3", "B.mp3", "C.mp3"}}));
 
+struct TReorderCase {
+    std::vector<std::int32_t> Order;
+    Strings After; // empty: refused, the list unchanged
+};
+
+class ReorderTest : public testing::TestWithParam<TReorderCase> {};
+
+TEST_P(ReorderTest, PutsEveryEntryOnceOrRefusesTheOrder) {
+    TMediaInfoList List;
+    List.AddFiles({"A.mp3", "B.mp3", "C.mp3"});
+    const TMediaInfo* Before[] = {List.GetItem(0), List.GetItem(1), List.GetItem(2)};
+    if (GetParam().After.empty()) {
+        EXPECT_THROW(List.Reorder(GetParam().Order), TCorvaneError);
+        EXPECT_EQ(Names(List), (Strings{"A.mp3", "B.mp3", "C.mp3"}));
+        return;
+    }
+    List.Reorder(GetParam().Order);
+    EXPECT_EQ(Names(List), GetParam().After);
+    // The entries move; none is copied or made anew.
+    for (int I = 0; I < 3; ++I)
+        EXPECT_EQ(List.GetItem(I), Before[GetParam().Order[static_cast<std::size_t>(I)]]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ReorderTest,
+                         testing::Values(TReorderCase{{2, 0, 1}, {"C.mp3", "A.mp3", "B.mp3"}},
+                                         TReorderCase{{0, 1, 2}, {"A.mp3", "B.mp3", "C.mp3"}},
+                                         TReorderCase{{0, 0, 1}, {}}, TReorderCase{{0, 1}, {}},
+                                         TReorderCase{{0, 1, 2, 2}, {}},
+                                         TReorderCase{{0, 1, 3}, {}},
+                                         TReorderCase{{-1, 0, 1}, {}}));
+
 TEST(MediaInfoList, GetItemOutsideTheListIsNull) {
     TMediaInfoList List;
     EXPECT_EQ(List.GetItem(0), nullptr);

@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "journal/BatchJournal.h"
 #include "plans/TagsFromV2Plan.h"
+#include "tags/Genres.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "journal/JournalFile.h"
 
 #include <QApplication>
-#include <QListView>
+#include <QTreeView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -309,7 +309,7 @@ TEST_F(BatchTest, CopyTagsWritesID3v1TagsFromID3v2TagsAsThePreviewSaid) {
     List(Paths);
     Control<QRadioButton>("rbRenameMethod2")->click();
     Control<QToolButton>("btnPreview")->setChecked(true);
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     QStringList Said;
     for (int I = 0; I < View->model()->rowCount(); ++I)
         Said << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();

@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
-#include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -36,7 +36,7 @@ protected:
         Control<QRadioButton>("rbRenameOption0")->click();
         auto* Preview = Control<QToolButton>("btnPreview");
         Preview->setChecked(true);
-        auto* View = Control<QListView>("lstMediaNames");
+        auto* View = Control<QTreeView>("lstMediaNames");
         const QString Text =
             View->model()->index(Row, 0).data(Qt::AccessibleDescriptionRole).toString();
         Preview->setChecked(false);

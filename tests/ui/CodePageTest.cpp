@@ -8,7 +8,7 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>

@@ -9,11 +9,11 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_F(KeyboardTest, DeleteRemovesTheSelectedRowAndCtrlLClears) {
 TEST_F(KeyboardTest, ReturnAndF2OnTheListOpenTheTagEditor) {
     AnswerFileDialog({Song("a.mp3", TagBytes("T", "A", "B"))});
     Press(QKeySequence("Ctrl+O"));
-    auto* List = Control<QListView>("lstMediaNames");
+    auto* List = Control<QTreeView>("lstMediaNames");
     for (const int K : {int(Qt::Key_Return), int(Qt::Key_F2)}) {
         GiveFocus(List);
         bool Opened = false;
@@ -121,14 +121,21 @@ TEST_F(KeyboardTest, ScreenReadersGetNamesAndEachRowsStatus) {
                       Song("c.mp3")});
     Press(QKeySequence("Ctrl+O"));
     QAccessibleInterface* List =
-        QAccessible::queryAccessibleInterface(Control<QListView>("lstMediaNames"));
+        QAccessible::queryAccessibleInterface(Control<QTreeView>("lstMediaNames"));
     ASSERT_NE(List, nullptr);
-    QStringList Rows;
-    for (int I = 0; I < List->childCount(); ++I)
-        if (List->child(I)->role() == QAccessible::ListItem)
-            Rows << List->child(I)->text(QAccessible::Name) + ": " +
-                        List->child(I)->text(QAccessible::Description);
+    QAccessibleTableInterface* Table = List->tableInterface();
+    ASSERT_NE(Table, nullptr);
+    QStringList Rows, Columns;
+    for (int I = 0; I < Table->rowCount(); ++I)
+        Rows << Table->cellAt(I, 0)->text(QAccessible::Name) + ": " +
+                    Table->cellAt(I, 0)->text(QAccessible::Description);
     EXPECT_EQ(Rows, (QStringList{"a.mp3: tag complete", "b.mp3: tag incomplete", "c.mp3: no tag"}));
+    // Each field's cell is read with its column's name.
+    for (int C = 0; C < Table->columnCount(); ++C)
+        Columns << Table->columnDescription(C);
+    EXPECT_EQ(Columns, (QStringList{"Name", "Title", "Artist", "Album", "Year", "Track", "Genre",
+                                    "Comment", "Folder"}));
+    EXPECT_EQ(Table->cellAt(0, 2)->text(QAccessible::Name), "A");
 }
 
 TEST_F(KeyboardTest, TheTagEditorsEditsAreTiedToTheirLabels) {
@@ -147,7 +154,7 @@ TEST_F(KeyboardTest, ARowTooLongToShowHasItsFullPathAsToolTip) {
     const std::string Long = Song(std::string(120, 'x') + ".mp3");
     AnswerFileDialog({Song("short.mp3"), Long});
     Press(QKeySequence("Ctrl+O"));
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     auto ToolTipAt = [View](int Row) {
         QToolTip::hideText();
         const QPoint Where = View->visualRect(View->model()->index(Row, 0)).center();

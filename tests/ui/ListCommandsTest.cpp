@@ -7,13 +7,12 @@
 
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QListView>
+#include <QTreeView>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -145,7 +144,7 @@ TEST_F(ListCommandsTest, AFolderDeeperThanThePathLimitIsNamedInTheLog) {
     EXPECT_EQ(ListedPaths().front(), Top);
     EXPECT_EQ(LogLines().front(),
               "Not searched, its path is too long: " + QString::fromStdString(Deep.FirstTooLong));
-    QTest::keyClick(Control<QListView>("lstMediaNames"), Qt::Key_Down);
+    QTest::keyClick(Control<QTreeView>("lstMediaNames"), Qt::Key_Down);
     EXPECT_EQ(LogLines().front(),
               "Not searched, its path is too long: " + QString::fromStdString(Deep.FirstTooLong));
 }
@@ -196,7 +195,7 @@ TEST_F(ListCommandsTest, RemoveSelectedTakesOutThatEntryAndSelectsRowZero) {
     EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, C}));
     EXPECT_EQ(SelectedRow(), 0);
 
-    Control<QListView>("lstMediaNames")->clearSelection();
+    Control<QTreeView>("lstMediaNames")->clearSelection();
     Click("btnDeleteSelected");
     EXPECT_EQ(ListedPaths(), (std::vector<std::string>{A, C}));
 }
@@ -208,7 +207,7 @@ TEST_F(ListCommandsTest, SeveralRowsAreSelectedAndRemovedTogether) {
                       C = Song("c.mp3"), D = Song("d.mp3");
     AnswerFileDialog({A, B, C, D});
     Click("btnAddFiles");
-    auto* List = Control<QListView>("lstMediaNames");
+    auto* List = Control<QTreeView>("lstMediaNames");
     auto SelectedRows = [List] {
         std::vector<int> Rows;
         for (const QModelIndex& Index : List->selectionModel()->selectedRows())
@@ -267,7 +266,7 @@ TEST_F(ListCommandsTest, ArrowKeysMoveTheSelectionAndTheLogFollows) {
     const std::string C = Song("c.mp3");
     AnswerFileDialog({A, B, C});
     Click("btnAddFiles");
-    auto* List = Control<QListView>("lstMediaNames");
+    auto* List = Control<QTreeView>("lstMediaNames");
     List->setFocus();
     QTest::keyClick(List, Qt::Key_Down);
     EXPECT_EQ(SelectedRow(), 1);

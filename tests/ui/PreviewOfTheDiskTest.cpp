@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
-#include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -32,7 +32,7 @@ protected:
     static std::map<std::string, QString> Preview() {
         Control<QToolButton>("btnPreview")->setChecked(true);
         std::map<std::string, QString> Rows;
-        auto* View = Control<QListView>("lstMediaNames");
+        auto* View = Control<QTreeView>("lstMediaNames");
         for (int I = 0; I < View->model()->rowCount(); ++I) {
             const std::string& Path = MainForm->MediaList().GetItem(I)->FileName();
             Rows[Path.substr(Path.rfind('/') + 1)] =

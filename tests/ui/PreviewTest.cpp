@@ -7,7 +7,7 @@
 
 #include <QAccessible>
 #include <QHelpEvent>
-#include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -39,7 +39,7 @@ protected:
     // Each row's accessible description, as a screen reader reads it.
     static QStringList Descriptions() {
         QStringList Texts;
-        auto* View = Control<QListView>("lstMediaNames");
+        auto* View = Control<QTreeView>("lstMediaNames");
         for (int I = 0; I < View->model()->rowCount(); ++I)
             Texts << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
         return Texts;
@@ -124,7 +124,7 @@ TEST_F(PreviewTest, ControlCharactersFromATagBecomeUnderscoresInNameAndPreview) 
     EXPECT_EQ(Descriptions(), QStringList{"will change: New_Line-Tab_here_.mp3"});
     Control<QPushButton>("btnRename")->click();
     EXPECT_TRUE(FileExists(Dir / "New_Line-Tab_here_.mp3"));
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     EXPECT_EQ(View->model()->index(0, 0).data(Qt::DisplayRole).toString(),
               "New_Line-Tab_here_.mp3");
 }
@@ -193,7 +193,7 @@ TEST_F(PreviewTest, RowsShowTheVerdictByPictureAndTellItInTheirToolTips) {
     List({Song("a.mp3", TagBytes("T", "A", "")), Song("A-X.mp3", TagBytes("X", "A", "")),
           Song("c.mp3")});
     Preview()->click();
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     View->clearSelection();
     const QImage Image = View->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     auto At = [&](int Row, int X, int Y) {
@@ -221,7 +221,7 @@ TEST_F(PreviewTest, RowsShowTheVerdictByPictureAndTellItInTheirToolTips) {
 TEST_F(PreviewTest, AToolTipShowsANameThatLooksLikeMarkupAsItIs) {
     List({Song("a.mp3", TagBytes("<b>T", "A", ""))});
     Preview()->click();
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     const QPoint Where = View->visualRect(View->model()->index(0, 0)).center();
     QHelpEvent Help(QEvent::ToolTip, Where, View->viewport()->mapToGlobal(Where));
     QApplication::sendEvent(View->viewport(), &Help);

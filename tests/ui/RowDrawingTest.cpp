@@ -5,7 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
-#include <QListView>
+#include <QTreeView>
 #include <QToolButton>
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 class RowDrawingTest : public MainWindowTest {
 protected:
     TTempDir Dir;
-    QListView* List() { return Control<QListView>("lstMediaNames"); }
+    QTreeView* List() { return Control<QTreeView>("lstMediaNames"); }
     QImage Grab() {
         return List()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }

@@ -4,7 +4,7 @@
 #include "UiTestSupport.h"
 
 #include <QImage>
-#include <QListView>
+#include <QTreeView>
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST_F(MainWindowTest, TheMainWindowScreenshotMatchesTheLayout) {
     EXPECT_EQ(Shot.size(), MainForm->size());
 
     // The picture shows five rows, the first selected.
-    auto* List = Control<QListView>("lstMediaNames");
+    auto* List = Control<QTreeView>("lstMediaNames");
     const QPoint Origin = List->viewport()->mapTo(MainForm, QPoint(0, 0));
     const int X = Origin.x() + List->viewport()->width() - 3;
     const int H = std::max(16, List->fontMetrics().height());

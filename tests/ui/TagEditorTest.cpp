@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -50,7 +50,7 @@ protected:
             Seen.Album = EditorControl<QLineEdit>("txtAlbum")->text();
             Act();
         });
-        auto* View = Control<QListView>("lstMediaNames");
+        auto* View = Control<QTreeView>("lstMediaNames");
         const QPoint Where = View->visualRect(View->model()->index(Row, 0)).center();
         QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Where);
         QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, Where);
@@ -314,7 +314,7 @@ TEST_F(TagEditorTest, AFailedSaveShowsTheMessageThenClosesWithOk) {
 }
 
 TEST_F(TagEditorTest, NothingOpensWithoutASelectedRow) {
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     {
         const TNoDialogExpected NoEditor;
         QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, QPoint(50, 50));

@@ -145,19 +145,19 @@ std::vector<std::string> ListedPaths() {
 
 QStringList RowTexts() {
     QStringList Rows;
-    auto* List = Control<QListView>("lstMediaNames");
+    auto* List = Control<QTreeView>("lstMediaNames");
     for (int I = 0; I < List->model()->rowCount(); ++I)
         Rows << List->model()->index(I, 0).data().toString();
     return Rows;
 }
 
 int SelectedRow() {
-    const auto Rows = Control<QListView>("lstMediaNames")->selectionModel()->selectedIndexes();
+    const auto Rows = Control<QTreeView>("lstMediaNames")->selectionModel()->selectedIndexes();
     return Rows.isEmpty() ? -1 : Rows.first().row();
 }
 
 void SelectRow(int Row) {
-    auto* List = Control<QListView>("lstMediaNames");
+    auto* List = Control<QTreeView>("lstMediaNames");
     const QRect Rect = List->visualRect(List->model()->index(Row, 0));
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Rect.center());
 }
@@ -193,7 +193,7 @@ void ListFolder(const std::string& Folder) {
 
 QStringList RowDescriptions() {
     QStringList Texts;
-    auto* View = Control<QListView>("lstMediaNames");
+    auto* View = Control<QTreeView>("lstMediaNames");
     for (int I = 0; I < View->model()->rowCount(); ++I)
         Texts << View->model()->index(I, 0).data(Qt::AccessibleDescriptionRole).toString();
     return Texts;

@@ -8,7 +8,7 @@
 #include "MainFormU.h"
 #include "desktop/AppWindows.h"
 
-#include <QListView>
+#include <QTreeView>
 #include <QListWidget>
 #include <QStringList>
 #include <QTimer>

@@ -227,6 +227,17 @@ QString TBatchPreview::DetailOf(int Row) const {
     return TagDetail(std::get<TTagPlan>(FPlan)[R]);
 }
 
+const TID3v1Tag* TBatchPreview::PlannedTagOf(int Row, bool& Whole) const {
+    const auto* Tags = std::get_if<TTagPlan>(&FPlan);
+    if (!Valid(Row) || !Tags)
+        return nullptr;
+    const TTagStep& Step = (*Tags)[static_cast<std::size_t>(Row)];
+    if (Step.Action != TTagAction::Write)
+        return nullptr;
+    Whole = Step.Whole;
+    return &Step.Tag;
+}
+
 QString TBatchPreview::TagDetail(const TTagStep& Step) const {
     switch (Step.Action) {
     case TTagAction::Write:

@@ -57,14 +57,24 @@ void TMediaListDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Op
                                const QModelIndex& Index) const {
     Painter->save();
     Painter->setFont(Option.font);
+    // Each cell's text ends at its edge.
+    Painter->setClipRect(Option.rect);
     const QPalette& Palette = Option.widget ? Option.widget->palette() : Option.palette;
-    PaintRow(Painter, Index, Option.rect, Option.state.testFlag(QStyle::State_Selected),
-             Palette.color(QPalette::WindowText));
+    const bool Selected = Option.state.testFlag(QStyle::State_Selected);
+    const QColor Text = Palette.color(QPalette::WindowText);
+    if (Index.column() == 0)
+        PaintRow(Painter, Index, Option.rect, Selected, Text);
+    else
+        PaintField(Painter, Index, Option.rect, Selected, Text);
     Painter->restore();
 }
 
-void TMediaListDelegate::PaintRow(QPainter* Canvas, const QModelIndex& Index, const QRect& Rect,
-                                  bool Selected, const QColor& Text) {
+namespace {
+
+// The ground of a cell and the pen for its text: the gradient of a selected
+// row runs through all its cells.
+void PaintGround(QPainter* Canvas, const QModelIndex& Index, const QRect& Rect, bool Selected,
+                 const QColor& Text) {
     const QColor Ground = Index.data(Qt::BackgroundRole).value<QColor>();
     Canvas->fillRect(Rect, Ground);
     Canvas->setBackgroundMode(Qt::TransparentMode);
@@ -74,22 +84,47 @@ void TMediaListDelegate::PaintRow(QPainter* Canvas, const QModelIndex& Index, co
     } else {
         Canvas->setPen(ReadableOn(Text, Ground));
     }
+}
+
+} // namespace
+
+void TMediaListDelegate::PaintRow(QPainter* Canvas, const QModelIndex& Index, const QRect& Rect,
+                                  bool Selected, const QColor& Text) {
+    PaintGround(Canvas, Index, Rect, Selected, Text);
     const QVariant Name = Index.data(Qt::DisplayRole);
     if (!Name.isValid())
         return;
+    const int Left = Rect.left() + TextLeft;
     const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
     const QVariant Detail = Index.data(TMediaListModel::DetailRole);
     if (!Detail.isValid()) {
-        Canvas->drawText(QPoint(TextLeft, Baseline), Name.toString());
+        Canvas->drawText(QPoint(Left, Baseline), Name.toString());
     } else {
         const QString Lead = Name.toString() + QString::fromUtf8(" \u2192 ");
-        Canvas->drawText(QPoint(TextLeft, Baseline), Lead);
+        Canvas->drawText(QPoint(Left, Baseline), Lead);
         if (!Selected)
             Canvas->setPen(Index.data(TMediaListModel::DetailColourRole).value<QColor>());
-        Canvas->drawText(QPoint(TextLeft + Canvas->fontMetrics().horizontalAdvance(Lead), Baseline),
+        Canvas->drawText(QPoint(Left + Canvas->fontMetrics().horizontalAdvance(Lead), Baseline),
                          Detail.toString());
     }
-    Index.data(Qt::DecorationRole).value<QIcon>().paint(Canvas, QRect(1, Rect.top(), 16, 16));
+    Index.data(Qt::DecorationRole)
+        .value<QIcon>()
+        .paint(Canvas, QRect(Rect.left() + 1, Rect.top(), 16, 16));
+}
+
+void TMediaListDelegate::PaintField(QPainter* Canvas, const QModelIndex& Index, const QRect& Rect,
+                                    bool Selected, const QColor& Text) {
+    PaintGround(Canvas, Index, Rect, Selected, Text);
+    const QString Field = Index.data(Qt::DisplayRole).toString();
+    if (Field.isEmpty())
+        return;
+    const QVariant Colour = Index.data(TMediaListModel::DetailColourRole);
+    if (!Selected && Colour.isValid())
+        Canvas->setPen(Colour.value<QColor>());
+    const QRect Room = Rect.adjusted(FieldMargin, 0, -FieldMargin, 0);
+    const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
+    Canvas->drawText(QPoint(Room.left(), Baseline),
+                     Canvas->fontMetrics().elidedText(Field, Qt::ElideRight, Room.width()));
 }
 
 QSize TMediaListDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const {
@@ -100,12 +135,20 @@ bool TMediaListDelegate::helpEvent(QHelpEvent* Event, QAbstractItemView* View,
                                    const QStyleOptionViewItem& Option, const QModelIndex& Index) {
     if (Event->type() != QEvent::ToolTip || !Index.isValid())
         return QStyledItemDelegate::helpEvent(Event, View, Option, Index);
-    const QString Name = Index.data(Qt::DisplayRole).toString();
-    const int Right = TextLeft + Option.fontMetrics.horizontalAdvance(Name);
+    const QString Shown = Index.data(Qt::DisplayRole).toString();
+    // Where the cell's text ends, and where the cell, or the view, does.
+    const int Right =
+        Index.column() == 0
+            ? Option.rect.left() + TextLeft + Option.fontMetrics.horizontalAdvance(Shown)
+            : Option.rect.left() + FieldMargin + Option.fontMetrics.horizontalAdvance(Shown) +
+                  FieldMargin;
+    const int Edge = std::min(Option.rect.right() + 1, View->viewport()->width());
     const bool Always = Index.data(TMediaListModel::AlwaysShowToolTipRole).toBool();
-    if (!Always && Right <= View->viewport()->width())
+    if (!Always && Right <= Edge)
         return false;
     QString Text = Index.data(Qt::ToolTipRole).toString();
+    if (Text.isEmpty())
+        return false;
     // A tool tip that looks like markup is shown as markup; a name such as
     // "<b>x.mp3" must show as it is.
     if (Qt::mightBeRichText(Text))

@@ -2,6 +2,7 @@
 
 #include "MediaInfoUtil.h"
 #include "batch/BatchPreview.h"
+#include "list/ListColumns.h"
 #include "text/DisplayText.h"
 
 #include <QColor>
@@ -15,11 +16,11 @@ const QColor OddRowColour(255, 255, 255);
 
 TMediaListModel::TMediaListModel(const TMediaInfoList& List, const TBatchPreview& Preview,
                                  TRowPictures Pictures, QObject* parent)
-    : QAbstractListModel(parent), FList(List), FPreview(Preview), FPictures(std::move(Pictures)) {}
+    : QAbstractTableModel(parent), FList(List), FPreview(Preview), FPictures(std::move(Pictures)) {}
 
 void TMediaListModel::RowsChanged() {
     if (FRows > 0)
-        emit dataChanged(index(0), index(FRows - 1));
+        emit dataChanged(index(0, 0), index(FRows - 1, ListColumnCount - 1));
 }
 
 void TMediaListModel::ResetRows(int Count) {
@@ -30,6 +31,23 @@ void TMediaListModel::ResetRows(int Count) {
 
 int TMediaListModel::rowCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : FRows;
+}
+
+int TMediaListModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : ListColumnCount;
+}
+
+QVariant TMediaListModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation != Qt::Horizontal || Section < 0 || Section >= ListColumnCount)
+        return {};
+    switch (Role) {
+    case Qt::DisplayRole:
+        return ColumnTitle(static_cast<TListColumn>(Section));
+    case Qt::InitialSortOrderRole:
+        return Qt::AscendingOrder;
+    default:
+        return {};
+    }
 }
 
 QIcon TMediaListModel::Picture(int Row) const {
@@ -78,10 +96,16 @@ QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
     const TMediaInfo* Entry = Row < FRows ? FList.GetItem(Row) : nullptr;
     if (!Entry)
         return {};
+    if (Index.column() == static_cast<int>(TListColumn::Name))
+        return NameData(*Entry, Row, Role);
+    return FieldData(*Entry, Row, Index.column(), Role);
+}
+
+QVariant TMediaListModel::NameData(const TMediaInfo& Entry, int Row, int Role) const {
     switch (Role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return NameToDisplay(Entry->DisplayName());
+        return NameToDisplay(Entry.DisplayName());
     case Qt::DecorationRole:
         return Picture(Row);
     case DetailRole:
@@ -91,16 +115,37 @@ QVariant TMediaListModel::data(const QModelIndex& Index, int Role) const {
     case Qt::ToolTipRole:
         if (FPreview.Active())
             return FPreview.DescriptionOf(Row);
-        return NameToDisplay(Entry->FileName());
+        return NameToDisplay(Entry.FileName());
     case AlwaysShowToolTipRole:
         return FPreview.Active();
     case Qt::AccessibleDescriptionRole:
         if (FPreview.Active())
             return FPreview.DescriptionOf(Row);
         // The picture says it to the eye; this says it to a screen reader.
-        return Entry->Status() == msComplete     ? QStringLiteral("tag complete")
-               : Entry->Status() == msIncomplete ? QStringLiteral("tag incomplete")
-                                                 : QStringLiteral("no tag");
+        return Entry.Status() == msComplete     ? QStringLiteral("tag complete")
+               : Entry.Status() == msIncomplete ? QStringLiteral("tag incomplete")
+                                                : QStringLiteral("no tag");
+    default:
+        return {};
+    }
+}
+
+QVariant TMediaListModel::FieldData(const TMediaInfo& Entry, int Row, int Column, int Role) const {
+    const auto Field = static_cast<TListColumn>(Column);
+    // Under the preview of a tag method, a field it writes shows the value
+    // it will have, in the colour of a change.
+    bool Whole = false;
+    const TID3v1Tag* Planned = FPreview.Active() ? FPreview.PlannedTagOf(Row, Whole) : nullptr;
+    const bool Written = Planned && (Whole || Field == TListColumn::Title ||
+                                     Field == TListColumn::Artist || Field == TListColumn::Album);
+    switch (Role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return Written ? FieldCellText(*Planned, Field) : CellText(Entry, Field);
+    case Qt::AccessibleTextRole:
+        return Written ? "will be: " + FieldCellText(*Planned, Field) : CellText(Entry, Field);
+    case DetailColourRole:
+        return Written ? QVariant(DetailColour(Row)) : QVariant();
     default:
         return {};
     }

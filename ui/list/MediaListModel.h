@@ -1,14 +1,17 @@
 #pragma once
 
 // The rows of the media list view, read straight from the media list: the
-// view holds no copy of the names, only how many rows it shows. Each row
+// view holds no copy of the names, only how many rows it shows. Each cell
 // tells all it shows through its roles: the name, the picture of its tag's
-// status or of the preview's verdict, the preview's detail and the colours.
+// status or of the preview's verdict, the preview's detail, the fields of
+// the record (under the preview, those a tag method will write) and the
+// colours. A cell is read only when it is painted.
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QIcon>
 
 class TBatchPreview;
+class TMediaInfo;
 class TMediaInfoList;
 
 // The 16 x 16 pictures of the rows: a tag's status, or while the preview is
@@ -18,7 +21,7 @@ struct TRowPictures {
     QIcon WillChange, Unchanged, WillFail;
 };
 
-class TMediaListModel : public QAbstractListModel {
+class TMediaListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum TRole {
@@ -42,9 +45,14 @@ public:
     void RowsChanged();
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
+    QVariant headerData(int Section, Qt::Orientation Orientation,
+                        int Role = Qt::DisplayRole) const override;
 
 private:
+    QVariant NameData(const TMediaInfo& Entry, int Row, int Role) const;
+    QVariant FieldData(const TMediaInfo& Entry, int Row, int Column, int Role) const;
     QIcon Picture(int Row) const;
     QColor DetailColour(int Row) const;
 
