@@ -6,11 +6,11 @@
 #include "journal/JournalFile.h"
 
 #include <QApplication>
-#include <QTreeView>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
@@ -316,6 +316,10 @@ TEST_F(BatchTest, CopyTagsWritesID3v1TagsFromID3v2TagsAsThePreviewSaid) {
     EXPECT_EQ(Said, (QStringList{"will change: Old Artist / Old Title / Old Album, tag added",
                                  "unchanged: already so", "will fail: no ID3v2 tag",
                                  "will change: no artist / With Picture / no album, tag added"}));
+    // The columns show the record each file will be given, the folder as it is.
+    EXPECT_EQ(View->model()->index(0, 4).data().toString(), "1987");
+    EXPECT_EQ(View->model()->index(0, 6).data().toString(), "Electronic");
+    EXPECT_EQ(View->model()->index(0, 8).data().toString(), QString::fromStdString(Dir.Path()));
     EXPECT_EQ(LogLines(),
               (QStringList{"Preview", "2 files will be tagged", "1 files already have these tags",
                            "1 files have no ID3v2 tag"}));

@@ -8,13 +8,13 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <iconv.h>
 

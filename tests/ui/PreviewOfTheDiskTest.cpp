@@ -6,10 +6,10 @@
 #include "TestFiles.h"
 #include "UiTestSupport.h"
 
-#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cerrno>
 #include <fcntl.h>

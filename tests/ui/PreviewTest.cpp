@@ -7,13 +7,13 @@
 
 #include <QAccessible>
 #include <QHelpEvent>
-#include <QTreeView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeView>
 
 namespace {
 

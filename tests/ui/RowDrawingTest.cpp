@@ -5,8 +5,8 @@
 
 #include <QIcon>
 #include <QImage>
-#include <QTreeView>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 

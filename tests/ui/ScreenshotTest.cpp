@@ -1,9 +1,12 @@
-// The pictures in docs/ must show the window as it is: same size, and the
-// rows' colours where the live window draws its rows.
+// The pictures in docs/ must show the window as it is: grown to show the
+// list's columns, and the rows' colours where the live window, given the
+// picture's size, draws its rows.
 
 #include "UiTestSupport.h"
 
+#include <QHeaderView>
 #include <QImage>
+#include <QTest>
 #include <QTreeView>
 
 namespace {
@@ -12,17 +15,31 @@ QImage Picture(const char* Name) {
     return QImage(QString(CORVANE_DOCS_DIR) + "/" + Name).convertToFormat(QImage::Format_RGB32);
 }
 
+// Gives the main window the size of Shot, as it was when Shot was taken;
+// false when the window cannot have that size.
+bool TakeTheSizeOf(const QImage& Shot) {
+    const QSize First = MainForm->size();
+    MainForm->resize(Shot.size());
+    QTest::qWait(0);
+    return MainForm->size() == Shot.size() && Shot.width() > First.width() &&
+           Shot.height() > First.height();
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, TheMainWindowScreenshotMatchesTheLayout) {
     const QImage Shot = Picture("main-window.png");
     ASSERT_FALSE(Shot.isNull()) << "docs/main-window.png is missing; run scripts/take-screenshots";
-    EXPECT_EQ(Shot.size(), MainForm->size());
+    ASSERT_TRUE(TakeTheSizeOf(Shot)) << "the picture shows the window grown";
+    // Every field's column has room in it.
+    auto* Header = Control<QTreeView>("lstMediaNames")->header();
+    EXPECT_LE(Header->sectionViewportPosition(7) + Header->sectionSize(7), Header->width());
 
     // The picture shows five rows, the first selected.
     auto* List = Control<QTreeView>("lstMediaNames");
     const QPoint Origin = List->viewport()->mapTo(MainForm, QPoint(0, 0));
-    const int X = Origin.x() + List->viewport()->width() - 3;
+    // In the margin at the right of the names, where no text is drawn.
+    const int X = Origin.x() + List->columnWidth(0) - 2;
     const int H = std::max(16, List->fontMetrics().height());
     EXPECT_EQ(QColor(Shot.pixel(X, Origin.y())), QColor(245, 255, 255)) << "gradient's top line";
     EXPECT_EQ(QColor(Shot.pixel(X, Origin.y() + H - 1)),
@@ -38,7 +55,7 @@ TEST_F(MainWindowTest, TheMainWindowScreenshotMatchesTheLayout) {
 TEST_F(MainWindowTest, ThePreviewScreenshotShowsTheWindowWithThePreviewOn) {
     const QImage Shot = Picture("preview.png");
     ASSERT_FALSE(Shot.isNull()) << "docs/preview.png is missing; run scripts/take-screenshots";
-    EXPECT_EQ(Shot.size(), MainForm->size());
+    ASSERT_TRUE(TakeTheSizeOf(Shot));
     // The preview button stands pressed: its face differs from the window's.
     auto* Button = Control<QWidget>("btnPreview");
     const QPoint Corner = Button->mapTo(MainForm, QPoint(2, 2));
@@ -54,7 +71,7 @@ TEST_F(MainWindowTest, TheTagEditorScreenshotMatchesItsSize) {
 TEST_F(MainWindowTest, TheCopyTagsScreenshotShowsTheThirdMethodWithItsPreview) {
     const QImage Shot = Picture("copy-tags.png");
     ASSERT_FALSE(Shot.isNull()) << "docs/copy-tags.png is missing; run scripts/take-screenshots";
-    EXPECT_EQ(Shot.size(), MainForm->size());
+    ASSERT_TRUE(TakeTheSizeOf(Shot));
     // The pattern group is greyed out: its face differs from the picture
     // of the window where it is not.
     auto* Options = Control<QWidget>("rbRenameOption1");

@@ -8,10 +8,10 @@
 #include "MainFormU.h"
 #include "desktop/AppWindows.h"
 
-#include <QTreeView>
 #include <QListWidget>
 #include <QStringList>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 
 #include <gtest/gtest.h>

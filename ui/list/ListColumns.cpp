@@ -14,8 +14,8 @@ struct TColumnInfo {
 
 // In the order of TListColumn.
 constexpr TColumnInfo Columns[ListColumnCount] = {
-    {"Name", 220}, {"Title", 160}, {"Artist", 130},  {"Album", 130},  {"Year", 48},
-    {"Track", 48}, {"Genre", 100}, {"Comment", 150}, {"Folder", 260},
+    {"Name", 200}, {"Title", 140}, {"Artist", 120},  {"Album", 120},  {"Year", 44},
+    {"Track", 44}, {"Genre", 80},  {"Comment", 120}, {"Folder", 240},
 };
 
 const TColumnInfo& InfoOf(TListColumn Column) {

@@ -95,6 +95,8 @@ void TMediaListDelegate::PaintRow(QPainter* Canvas, const QModelIndex& Index, co
     if (!Name.isValid())
         return;
     const int Left = Rect.left() + TextLeft;
+    // The text ends a little before the next column starts.
+    Canvas->setClipRect(Rect.adjusted(0, 0, -FieldMargin, 0), Qt::IntersectClip);
     const int Baseline = Rect.top() + 1 + Canvas->fontMetrics().ascent();
     const QVariant Detail = Index.data(TMediaListModel::DetailRole);
     if (!Detail.isValid()) {

@@ -136,8 +136,9 @@ QVariant TMediaListModel::FieldData(const TMediaInfo& Entry, int Row, int Column
     // it will have, in the colour of a change.
     bool Whole = false;
     const TID3v1Tag* Planned = FPreview.Active() ? FPreview.PlannedTagOf(Row, Whole) : nullptr;
-    const bool Written = Planned && (Whole || Field == TListColumn::Title ||
-                                     Field == TListColumn::Artist || Field == TListColumn::Album);
+    const bool Written = Planned && Field != TListColumn::Folder &&
+                         (Whole || Field == TListColumn::Title || Field == TListColumn::Artist ||
+                          Field == TListColumn::Album);
     switch (Role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
