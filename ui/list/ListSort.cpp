@@ -32,6 +32,7 @@ std::vector<std::int32_t> SortedOrder(const TMediaInfoList& List, TListColumn Co
     std::vector<QCollatorSortKey> TextKeys;
     std::vector<TSortKey> Keys;
     std::vector<std::int32_t> Filled, Empty;
+    QString Previous;
     Keys.reserve(static_cast<std::size_t>(List.Count()));
     Filled.reserve(static_cast<std::size_t>(List.Count()));
     for (std::int32_t I = 0; I < List.Count(); ++I) {
@@ -45,8 +46,13 @@ std::vector<std::int32_t> SortedOrder(const TMediaInfoList& List, TListColumn Co
                 Key.Number = Text.toLongLong(&IsNumber);
             if (!IsNumber) {
                 Key.IsText = true;
-                Key.TextKey = static_cast<std::int32_t>(TextKeys.size());
-                TextKeys.push_back(Collator.sortKey(Text));
+                // Files listed from one folder or album follow each other:
+                // a text like the one before shares its key.
+                if (TextKeys.empty() || Text != Previous) {
+                    TextKeys.push_back(Collator.sortKey(Text));
+                    Previous = Text;
+                }
+                Key.TextKey = static_cast<std::int32_t>(TextKeys.size() - 1);
             }
             Filled.push_back(I);
         }
