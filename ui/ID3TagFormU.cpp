@@ -7,13 +7,19 @@
 #include "editor/TagFieldValidator.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
+#include "tags/Genres.h"
 #include "tags/TagWriter.h"
 #include "text/DisplayText.h"
 
+#include <QComboBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-
 #include <QStyle>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 
 TID3TagForm* ID3TagForm = nullptr;
 
@@ -22,22 +28,35 @@ TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagF
     setObjectName("ID3TagForm");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    setFixedSize(321, 210);
+    setFixedSize(321, 354);
     ui->btnSave->setIcon(QIcon(":/icons/document-save.svg"));
     ui->btnTitleFromFilename->setIcon(QIcon(":/icons/magic-wand.svg"));
     ui->btnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     // The labels' sizes are those of their texts in the font at hand.
-    for (QLabel* Label : {ui->lblTitle, ui->lblArtist, ui->lblAlbum})
+    for (QLabel* Label : {ui->lblTitle, ui->lblArtist, ui->lblAlbum, ui->lblYear, ui->lblTrack,
+                          ui->lblComment, ui->lblGenre})
         Label->adjustSize();
+    ui->lblYear->setBuddy(ui->txtYear);
+    ui->lblTrack->setBuddy(ui->txtTrack);
+    ui->lblComment->setBuddy(ui->txtComment);
+    ui->lblGenre->setBuddy(ui->cbGenre);
 
-    FTitleEdit = {ui->txtTitle, ui->lblTitleRoom, new TTagFieldValidator(sizeof FTag.Title, this)};
-    FArtistEdit = {ui->txtArtist, ui->lblArtistRoom,
-                   new TTagFieldValidator(sizeof FTag.Artist, this)};
-    FAlbumEdit = {ui->txtAlbum, ui->lblAlbumRoom, new TTagFieldValidator(sizeof FTag.Album, this)};
-    for (const TFieldEdit* Field : {&FTitleEdit, &FArtistEdit, &FAlbumEdit}) {
-        Field->Edit->setValidator(Field->Validator);
-        connect(Field->Edit, &QLineEdit::textChanged, this, [Field] { ShowRoomLeft(*Field); });
-    }
+    FFields = {
+        MakeField(ui->txtTitle, ui->lblTitleRoom, offsetof(TID3v1Tag, Title), sizeof FTag.Title),
+        MakeField(ui->txtArtist, ui->lblArtistRoom, offsetof(TID3v1Tag, Artist),
+                  sizeof FTag.Artist),
+        MakeField(ui->txtAlbum, ui->lblAlbumRoom, offsetof(TID3v1Tag, Album), sizeof FTag.Album),
+        MakeField(ui->txtYear, ui->lblYearRoom, offsetof(TID3v1Tag, Year), sizeof FTag.Year),
+        MakeField(ui->txtComment, ui->lblCommentRoom, offsetof(TID3v1Tag, Comment),
+                  sizeof FTag.Comment),
+    };
+    for (std::size_t I = 0; I < FFields.size(); ++I)
+        connect(FFields[I].Edit, &QLineEdit::textChanged, this,
+                [this, I] { ShowRoomLeft(FFields[I]); });
+    ui->txtTrack->setValidator(new QIntValidator(1, 255, this));
+    connect(ui->txtTrack, &QLineEdit::textChanged, this, &TID3TagForm::FollowTrack);
+    FillGenres();
+    connect(ui->cbGenre, &QComboBox::activated, this, [this] { FGenrePicked = true; });
 
     connect(ui->btnSave, &QPushButton::clicked, this, [this] {
         // The result is OK before the save runs, and stays OK if it fails.
@@ -52,6 +71,30 @@ TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagF
 
 TID3TagForm::~TID3TagForm() = default;
 
+TID3TagForm::TTextField TID3TagForm::MakeField(QLineEdit* Edit, QLabel* Room, std::size_t Offset,
+                                               std::size_t Width) {
+    auto* Validator = new TTagFieldValidator(Width, this);
+    Edit->setValidator(Validator);
+    return {Edit, Room, Validator, Offset, Width, {}};
+}
+
+void TID3TagForm::FillGenres() {
+    // By name, as a user looks for one; the byte of each is the item's data.
+    std::vector<std::pair<QString, int>> Names;
+    for (int Genre = 0; Genre < 192; ++Genre) {
+        const std::string_view Name = GenreName(static_cast<unsigned char>(Genre));
+        Names.emplace_back(QString::fromLatin1(Name.data(), static_cast<qsizetype>(Name.size())),
+                           Genre);
+    }
+    std::sort(Names.begin(), Names.end(), [](const auto& A, const auto& B) {
+        return A.first.compare(B.first, Qt::CaseInsensitive) < 0;
+    });
+    ui->cbGenre->addItem("(none)", NoGenre);
+    for (const auto& [Name, Genre] : Names)
+        ui->cbGenre->addItem(Name, Genre);
+    ui->cbGenre->setMaxVisibleItems(20);
+}
+
 void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag,
                                 const TFileIdentity& Identity) {
     FFileName = FileName;
@@ -61,8 +104,8 @@ void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Ta
 
 void TID3TagForm::SetCodec(const TTagCodec& Codec) {
     FCodec = Codec;
-    for (const TFieldEdit* Field : {&FTitleEdit, &FArtistEdit, &FAlbumEdit})
-        Field->Validator->SetCodec(Codec);
+    for (TTextField& Field : FFields)
+        Field.Validator->SetCodec(Codec);
 }
 
 void TID3TagForm::showEvent(QShowEvent* Event) {
@@ -71,9 +114,13 @@ void TID3TagForm::showEvent(QShowEvent* Event) {
 }
 
 void TID3TagForm::FormShow() {
-    ShowField(FTitleEdit, TagFieldView(FTag.Title), FShownTitle);
-    ShowField(FArtistEdit, TagFieldView(FTag.Artist), FShownArtist);
-    ShowField(FAlbumEdit, TagFieldView(FTag.Album), FShownAlbum);
+    const int Track = TrackOf(FTag);
+    FShownTrack = Track ? QString::number(Track) : QString();
+    ui->txtTrack->setText(FShownTrack);
+    for (TTextField& Field : FFields)
+        ShowField(Field);
+    ui->cbGenre->setCurrentIndex(ui->cbGenre->findData(FTag.Genre));
+    FGenrePicked = false;
     if (IsID3v1Tag(FTag)) {
         setWindowTitle("ID3 Tag");
         ui->btnSave->setText("Save");
@@ -84,39 +131,68 @@ void TID3TagForm::FormShow() {
     ui->txtTitle->setFocus();
 }
 
-void TID3TagForm::ShowField(const TFieldEdit& Field, std::string_view Bytes, QString& Shown) {
-    Shown = BytesToDisplay(Bytes);
-    Field.Validator->SetShown(Shown, Bytes.size());
-    Field.Edit->setText(Shown);
+void TID3TagForm::ShowField(TTextField& Field) {
+    const char* Bytes = reinterpret_cast<const char*>(&FTag) + Field.Offset;
+    const std::string_view Text(
+        Bytes, static_cast<std::size_t>(std::find(Bytes, Bytes + Field.Width, '\0') - Bytes));
+    Field.Shown = BytesToDisplay(Text);
+    Field.Validator->SetShown(Field.Shown, Text.size());
+    Field.Validator->SetWidth(Field.Width);
+    Field.Edit->setText(Field.Shown);
+    if (Field.Edit == ui->txtComment)
+        FollowTrack();
     ShowRoomLeft(Field);
 }
 
-void TID3TagForm::ShowRoomLeft(const TFieldEdit& Field) {
+void TID3TagForm::ShowRoomLeft(const TTextField& Field) {
     const QString Left =
         QString::number(Field.Validator->RoomLeft(Field.Edit->text())) + " bytes left";
     Field.Room->setText(Left);
     Field.Edit->setAccessibleDescription(Left);
 }
 
-template <std::size_t N>
-void TID3TagForm::StoreField(const QString& Text, const QString& Shown, char (&Field)[N],
-                             std::string& Unstorable, std::string& ReadsBack) {
-    if (Text == Shown)
+int TID3TagForm::TrackShown() const {
+    bool Number = false;
+    const int Track = ui->txtTrack->text().toInt(&Number);
+    return Number && Track >= 1 && Track <= 255 ? Track : 0;
+}
+
+void TID3TagForm::FollowTrack() {
+    TTextField& Comment = FFields.back();
+    Comment.Validator->SetWidth(TrackShown() ? Comment.Width - 2 : Comment.Width);
+    const QString Fitted = Comment.Validator->Fitted(Comment.Edit->text());
+    if (Fitted != Comment.Edit->text())
+        Comment.Edit->setText(Fitted);
+    ShowRoomLeft(Comment);
+}
+
+void TID3TagForm::StoreField(const TTextField& Field, std::size_t Width, std::string& Unstorable,
+                             std::string& ReadsBack) {
+    const QString Text = Field.Edit->text();
+    if (Text == Field.Shown)
         return;
     const std::string Bytes = TextToBytes(Text);
-    const TEncoded Stored = FCodec.Fit(Bytes, N);
+    const TEncoded Stored = FCodec.Fit(Bytes, Width);
     if (!Stored.Refused()) {
-        StrToTagField(Stored.Bytes, Field);
+        char* Into = reinterpret_cast<char*>(&FTag) + Field.Offset;
+        std::memcpy(Into, Stored.Bytes.data(), Stored.Bytes.size());
+        std::memset(Into + Stored.Bytes.size(), 0, Field.Width - Stored.Bytes.size());
         return;
     }
     AddRefusal(Stored.Unstorable.empty() ? ReadsBack : Unstorable, Stored, Bytes);
 }
 
 void TID3TagForm::btnSaveClick() {
+    const QString TrackText = ui->txtTrack->text();
+    if (!TrackText.isEmpty() && TrackShown() == 0) {
+        ShowMessage(this, "The track is a number from 1 to 255. Nothing was written.");
+        return;
+    }
+    const int Track = TrackShown();
     std::string Unstorable, ReadsBack;
-    StoreField(ui->txtTitle->text(), FShownTitle, FTag.Title, Unstorable, ReadsBack);
-    StoreField(ui->txtArtist->text(), FShownArtist, FTag.Artist, Unstorable, ReadsBack);
-    StoreField(ui->txtAlbum->text(), FShownAlbum, FTag.Album, Unstorable, ReadsBack);
+    for (const TTextField& Field : FFields)
+        StoreField(Field, Field.Edit == ui->txtComment && Track ? Field.Width - 2 : Field.Width,
+                   Unstorable, ReadsBack);
     // A character the chosen code page cannot hold is never stored as "?"
     // or dropped: nothing is written.
     if (!Unstorable.empty()) {
@@ -131,6 +207,17 @@ void TID3TagForm::btnSaveClick() {
                               QString(InfoOf(FCodec.Page()).Name) + ". Nothing was written.");
         return;
     }
+    // A track makes the record ID3v1.1: its comment ends at byte 28. Taken
+    // away, the byte that held it is cleared.
+    if (Track) {
+        FTag.Comment[28] = '\0';
+        FTag.Comment[29] = static_cast<char>(Track);
+    } else if (TrackOf(FTag)) {
+        FTag.Comment[29] = '\0';
+    }
+    // A genre byte that no item names is kept unless another is picked.
+    if (FGenrePicked && ui->cbGenre->currentIndex() >= 0)
+        FTag.Genre = static_cast<unsigned char>(ui->cbGenre->currentData().toInt());
     // The fields shown are those of the file as it was read: written over
     // another file, or over a tag changed since, they would wipe it out.
     TTagWriter Writer;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The small modal editor for the title, artist and album of one file's tag.
+// The small modal editor of one file's tag: its title, artist, album,
+// year, track, comment and genre.
 
 #include "MediaInfoUtil.h"
 #include "codepage/TagCodec.h"
@@ -10,7 +11,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class TTagFieldValidator;
@@ -44,30 +47,41 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    // A text field of the record and its edit: where its bytes stand in the
+    // record, how many it holds, and the text it showed when the editor
+    // opened.
+    struct TTextField {
+        QLineEdit* Edit;
+        QLabel* Room; // its bytes left, where it counts them
+        TTagFieldValidator* Validator;
+        std::size_t Offset, Width;
+        QString Shown;
+    };
+    TTextField MakeField(QLineEdit* Edit, QLabel* Room, std::size_t Offset, std::size_t Width);
+    void ShowField(TTextField& Field);
+    static void ShowRoomLeft(const TTextField& Field);
     // The bytes a field gets from its edit: the original bytes while the
     // text is still what was shown, so a field survives a Save untouched in
-    // any code page; the text as the list's code page stores it once the
-    // user has changed it. Unstorable gets the characters it cannot store,
-    // ReadsBack text whose stored form would read back as other text.
-    template <std::size_t N>
-    void StoreField(const QString& Text, const QString& Shown, char (&Field)[N],
-                    std::string& Unstorable, std::string& ReadsBack);
-
-    struct TFieldEdit {
-        QLineEdit* Edit;
-        QLabel* Room;
-        TTagFieldValidator* Validator;
-    };
-    void ShowField(const TFieldEdit& Field, std::string_view Bytes, QString& Shown);
-    static void ShowRoomLeft(const TFieldEdit& Field);
+    // any code page; the text as the list's code page stores it in Width
+    // bytes once the user has changed it. Unstorable gets the characters
+    // it cannot store, ReadsBack text whose stored form would read back as
+    // other text.
+    void StoreField(const TTextField& Field, std::size_t Width, std::string& Unstorable,
+                    std::string& ReadsBack);
+    // The track the edit gives, 0 for none.
+    int TrackShown() const;
+    // A track leaves the comment 28 bytes: a longer comment is cut to fit.
+    void FollowTrack();
+    void FillGenres();
 
     std::unique_ptr<Ui::TID3TagForm> ui;
-    TFieldEdit FTitleEdit{}, FArtistEdit{}, FAlbumEdit{};
+    std::vector<TTextField> FFields; // title, artist, album, year, comment
     std::string FFileName;
     TID3v1Tag FTag = EmptyID3v1Tag();
     TFileIdentity FIdentity;
     TTagCodec FCodec;
-    QString FShownTitle, FShownArtist, FShownAlbum;
+    QString FShownTrack;
+    bool FGenrePicked = false;
 };
 
 extern TID3TagForm* ID3TagForm;

@@ -6,6 +6,7 @@
 #include "UiTestSupport.h"
 #include "tags/TagFile.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,20 @@
 #include <unistd.h>
 
 namespace {
+
+void TypeText(const char* Edit, const QString& Text) {
+    auto* Line = EditorControl<QLineEdit>(Edit);
+    Line->selectAll();
+    QTest::keyClick(Line, Qt::Key_Delete);
+    // QTest only knows ASCII keys; other letters arrive as a keyboard
+    // layout would deliver them, as a key event carrying the text.
+    for (const QChar C : Text) {
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
+        QApplication::sendEvent(Line, &Press);
+        QApplication::sendEvent(Line, &Release);
+    }
+}
 
 class TagEditorTest : public MainWindowTest {
 protected:
@@ -57,19 +72,7 @@ protected:
         return Seen;
     }
 
-    static void Type(const char* Edit, const QString& Text) {
-        auto* Line = EditorControl<QLineEdit>(Edit);
-        Line->selectAll();
-        QTest::keyClick(Line, Qt::Key_Delete);
-        // QTest only knows ASCII keys; other letters arrive as a keyboard
-        // layout would deliver them, as a key event carrying the text.
-        for (const QChar C : Text) {
-            QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(C));
-            QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(C));
-            QApplication::sendEvent(Line, &Press);
-            QApplication::sendEvent(Line, &Release);
-        }
-    }
+    static void Type(const char* Edit, const QString& Text) { TypeText(Edit, Text); }
     static void Press(const char* Button) { EditorControl<QPushButton>(Button)->click(); }
     std::string TagOf(const std::string& Path) {
         const std::string Bytes = ReadBytes(Path);
@@ -327,7 +330,7 @@ TEST_F(TagEditorTest, NothingOpensWithoutASelectedRow) {
 }
 
 TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
-    EXPECT_EQ(ID3TagForm->size(), QSize(321, 210));
+    EXPECT_EQ(ID3TagForm->size(), QSize(321, 354));
     struct TPlace {
         const char* Name;
         QRect Rect;
@@ -335,7 +338,9 @@ TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
     for (const TPlace& P :
          {TPlace{"txtTitle", {16, 32, 269, 21}}, TPlace{"btnTitleFromFilename", {288, 32, 23, 22}},
           TPlace{"txtArtist", {16, 81, 269, 21}}, TPlace{"txtAlbum", {16, 129, 269, 21}},
-          TPlace{"btnSave", {155, 176, 75, 24}}, TPlace{"btnCancel", {236, 176, 75, 24}}})
+          TPlace{"txtYear", {16, 177, 110, 21}}, TPlace{"txtTrack", {136, 177, 60, 21}},
+          TPlace{"txtComment", {16, 225, 269, 21}}, TPlace{"cbGenre", {16, 273, 269, 22}},
+          TPlace{"btnSave", {155, 320, 75, 24}}, TPlace{"btnCancel", {236, 320, 75, 24}}})
         EXPECT_EQ(EditorControl<QWidget>(P.Name)->geometry(), P.Rect) << P.Name;
     EXPECT_EQ(EditorControl<QLabel>("lblTitle")->text(), "Title");
     EXPECT_EQ(EditorControl<QLabel>("lblArtist")->text(), "Artist");
@@ -353,13 +358,126 @@ TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
     Edit(0, [&Order] {
         GiveFocus(EditorControl<QWidget>("txtTitle"));
         QWidget* W = QApplication::focusWidget();
-        for (int I = 0; I < 6 && W; ++I) {
+        for (int I = 0; I < 10 && W; ++I) {
             Order << W->objectName();
             QTest::keyClick(W, Qt::Key_Tab);
             W = QApplication::focusWidget();
         }
         Press("btnCancel");
     });
-    EXPECT_EQ(Order, (QStringList{"txtTitle", "txtArtist", "txtAlbum", "btnSave", "btnCancel",
-                                  "btnTitleFromFilename"}));
+    EXPECT_EQ(Order,
+              (QStringList{"txtTitle", "txtArtist", "txtAlbum", "txtYear", "txtTrack", "txtComment",
+                           "cbGenre", "btnSave", "btnCancel", "btnTitleFromFilename"}));
+}
+
+namespace {
+
+// A comment of ID3v1.1: Text, then zero bytes, the track in the last byte.
+std::string WithTrack(const std::string& Text, unsigned char Track) {
+    std::string Comment = Text;
+    Comment.resize(30, '\0');
+    Comment[28] = '\0';
+    Comment[29] = static_cast<char>(Track);
+    return Comment;
+}
+
+struct TFieldCase {
+    const char* Label;
+    std::string Before; // the file's last 128 bytes
+    std::function<void()> Act;
+    std::string After;
+};
+
+class EditorFieldTest : public TagEditorTest, public testing::WithParamInterface<TFieldCase> {};
+
+void PickGenre(const QString& Name) {
+    auto* Genres = EditorControl<QComboBox>("cbGenre");
+    // A user's pick: the keys move through the items until Name is current.
+    GiveFocus(Genres);
+    QTest::keyClick(Genres, Qt::Key_Home);
+    for (int I = 0; I < Genres->count() && Genres->currentText() != Name; ++I)
+        QTest::keyClick(Genres, Qt::Key_Down);
+}
+
+} // namespace
+
+TEST_P(EditorFieldTest, SaveWritesTheSevenFieldsAsShownAndKeepsEveryOtherByte) {
+    const std::string A = Song("a.mp3", GetParam().Before);
+    List({A});
+    Edit(0, [] {
+        GetParam().Act();
+        Press("btnSave");
+    });
+    EXPECT_EQ(TagOf(A), GetParam().After);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, EditorFieldTest,
+    testing::Values(
+        TFieldCase{"Year", TagBytes("T", "A", "B", "1999", "c", 17),
+                   [] { TypeText("txtYear", "2004"); }, TagBytes("T", "A", "B", "2004", "c", 17)},
+        TFieldCase{"TrackMakesItID3v11", TagBytes("T", "A", "B", "", "short", 17),
+                   [] { TypeText("txtTrack", "7"); },
+                   TagBytes("T", "A", "B", "", WithTrack("short", 7), 17)},
+        // The comment loses what no longer fits: a track leaves it 28 bytes.
+        TFieldCase{"TrackCutsALongComment",
+                   TagBytes("T", "A", "B", "", "123456789012345678901234567890", 17),
+                   [] { TypeText("txtTrack", "12"); },
+                   TagBytes("T", "A", "B", "", WithTrack("1234567890123456789012345678", 12), 17)},
+        TFieldCase{"TrackTakenAway", TagBytes("T", "A", "B", "", WithTrack("c", 9), 17),
+                   [] { TypeText("txtTrack", ""); }, TagBytes("T", "A", "B", "", "c", 17)},
+        TFieldCase{"CommentBesideATrack", TagBytes("T", "A", "B", "", WithTrack("c", 9), 17),
+                   [] { TypeText("txtComment", "a new comment that is too long to fit"); },
+                   TagBytes("T", "A", "B", "", WithTrack("a new comment that is too lo", 9), 17)},
+        TFieldCase{"GenrePicked", TagBytes("T", "A", "B", "", "", 17), [] { PickGenre("Jazz"); },
+                   TagBytes("T", "A", "B", "", "", 8)},
+        TFieldCase{"GenreNone", TagBytes("T", "A", "B", "", "", 17), [] { PickGenre("(none)"); },
+                   TagBytes("T", "A", "B", "", "", 255)},
+        // A genre byte that no item names is kept while none is picked.
+        TFieldCase{"UnnamedGenreKept", TagBytes("T", "A", "B", "", "", 200),
+                   [] { TypeText("txtTitle", "New"); }, TagBytes("New", "A", "B", "", "", 200)}),
+    [](const testing::TestParamInfo<TFieldCase>& Info) { return Info.param.Label; });
+
+TEST_F(TagEditorTest, TheSevenFieldsShowTheRecord) {
+    List({Song("a.mp3", TagBytes("T", "A", "B", "1999", WithTrack("note", 7), 17)),
+          Song("b.mp3", TagBytes("T", "A", "B", "", "", 200)),
+          Song("c.mp3", TagBytes("T", "A", "B", "", "", 255))});
+    struct TShown {
+        QString Year, Track, Comment, Genre, CommentRoom;
+    };
+    auto Shown = [this](int Row) {
+        TShown Seen;
+        Edit(Row, [&Seen] {
+            Seen = {EditorControl<QLineEdit>("txtYear")->text(),
+                    EditorControl<QLineEdit>("txtTrack")->text(),
+                    EditorControl<QLineEdit>("txtComment")->text(),
+                    EditorControl<QComboBox>("cbGenre")->currentText(),
+                    EditorControl<QLabel>("lblCommentRoom")->text()};
+            Press("btnCancel");
+        });
+        return Seen;
+    };
+    const TShown A = Shown(0), B = Shown(1), C = Shown(2);
+    EXPECT_EQ(A.Year, "1999");
+    EXPECT_EQ(A.Track, "7");
+    EXPECT_EQ(A.Comment, "note");
+    EXPECT_EQ(A.Genre, "Rock");
+    EXPECT_EQ(A.CommentRoom, "24 bytes left") << "28 bytes beside a track";
+    EXPECT_EQ(B.Track, "");
+    EXPECT_EQ(B.Genre, "") << "no item names genre 200";
+    EXPECT_EQ(B.CommentRoom, "30 bytes left");
+    EXPECT_EQ(C.Genre, "(none)");
+}
+
+TEST_F(TagEditorTest, ATrackOutsideOneTo255WritesNothing) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B"));
+    List({A});
+    TMessageSeen Message;
+    Edit(0, [&Message] {
+        Type("txtTrack", "0");
+        RecordNextMessageBox(Message);
+        Press("btnSave");
+    });
+    EXPECT_EQ(Message.Text, "The track is a number from 1 to 255. Nothing was written.");
+    EXPECT_EQ(TagOf(A), TagBytes("T", "A", "B"));
 }

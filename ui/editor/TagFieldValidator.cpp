@@ -47,3 +47,9 @@ QValidator::State TTagFieldValidator::validate(QString& Input, int& Pos) const {
     FLast = Input;
     return Acceptable;
 }
+
+QString TTagFieldValidator::Fitted(QString Text) const {
+    while (BytesOf(Text) > FWidth)
+        Text.truncate(CharacterBefore(Text, Text.size()));
+    return Text;
+}

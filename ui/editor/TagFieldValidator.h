@@ -19,6 +19,10 @@ public:
 
     void SetShown(const QString& Shown, std::size_t ShownBytes);
     void SetCodec(const TTagCodec& Codec) { FCodec = Codec; }
+    // The comment holds 28 bytes while a track is set, 30 otherwise.
+    void SetWidth(std::size_t Width) { FWidth = Width; }
+    // Text cut after its last whole character that fits.
+    QString Fitted(QString Text) const;
     // The bytes Text will take in the field once saved.
     std::size_t BytesOf(const QString& Text) const;
     std::size_t RoomLeft(const QString& Text) const;
