@@ -100,6 +100,14 @@ void TID3TagForm::SetFileAndTag(const std::string& FileName, const TID3v1Tag& Ta
     FFileName = FileName;
     FTag = Tag;
     FIdentity = Identity;
+    FSeveral.clear();
+}
+
+void TID3TagForm::SetSeveral(const std::vector<TID3v1Tag>& Tags) {
+    FSeveral = Tags;
+    FFileName.clear();
+    FTag = Tags.empty() ? EmptyID3v1Tag() : Tags.front();
+    FChanges = {};
 }
 
 void TID3TagForm::SetCodec(const TTagCodec& Codec) {
@@ -114,6 +122,15 @@ void TID3TagForm::showEvent(QShowEvent* Event) {
 }
 
 void TID3TagForm::FormShow() {
+    ui->btnTitleFromFilename->setEnabled(!Several());
+    for (TTextField& Field : FFields)
+        Field.Edit->setPlaceholderText({});
+    ui->txtTrack->setPlaceholderText({});
+    ui->cbGenre->setPlaceholderText({});
+    if (Several()) {
+        ShowSeveral();
+        return;
+    }
     const int Track = TrackOf(FTag);
     FShownTrack = Track ? QString::number(Track) : QString();
     ui->txtTrack->setText(FShownTrack);
@@ -128,6 +145,38 @@ void TID3TagForm::FormShow() {
         setWindowTitle("Media has no TAG!");
         ui->btnSave->setText("Add");
     }
+    ui->txtTitle->setFocus();
+}
+
+void TID3TagForm::ShowSeveral() {
+    const QString Differ = "(several values)";
+    auto Bytes = [](const TID3v1Tag& Tag, const TTextField& Field) {
+        const char* At = reinterpret_cast<const char*>(&Tag) + Field.Offset;
+        return std::string_view(
+            At, static_cast<std::size_t>(std::find(At, At + Field.Width, '\0') - At));
+    };
+    auto Shared = [this](auto Value) {
+        return std::all_of(FSeveral.begin(), FSeveral.end(),
+                           [&](const TID3v1Tag& Tag) { return Value(Tag) == Value(FSeveral[0]); });
+    };
+    const bool SameTrack = Shared([](const TID3v1Tag& Tag) { return TrackOf(Tag); });
+    const int Track = TrackOf(FSeveral[0]);
+    ui->txtTrack->setText(SameTrack && Track ? QString::number(Track) : QString());
+    ui->txtTrack->setPlaceholderText(SameTrack ? QString() : Differ);
+    for (TTextField& Field : FFields) {
+        const bool Same = Shared([&](const TID3v1Tag& Tag) { return Bytes(Tag, Field); });
+        FTag = FSeveral[0];
+        if (!Same)
+            std::memset(reinterpret_cast<char*>(&FTag) + Field.Offset, 0, Field.Width);
+        ShowField(Field);
+        Field.Edit->setPlaceholderText(Same ? QString() : Differ);
+    }
+    const bool SameGenre = Shared([](const TID3v1Tag& Tag) { return Tag.Genre; });
+    ui->cbGenre->setCurrentIndex(SameGenre ? ui->cbGenre->findData(FSeveral[0].Genre) : -1);
+    ui->cbGenre->setPlaceholderText(SameGenre ? QString() : Differ);
+    FGenrePicked = false;
+    setWindowTitle("ID3 Tag (" + QString::number(FSeveral.size()) + " files)");
+    ui->btnSave->setText("Save");
     ui->txtTitle->setFocus();
 }
 
@@ -182,10 +231,57 @@ void TID3TagForm::StoreField(const TTextField& Field, std::size_t Width, std::st
     AddRefusal(Stored.Unstorable.empty() ? ReadsBack : Unstorable, Stored, Bytes);
 }
 
+std::size_t TID3TagForm::CommentWidth(bool TrackStands) const {
+    return TrackStands ? sizeof FTag.Comment - 2 : sizeof FTag.Comment;
+}
+
+void TID3TagForm::KeepChanges() {
+    FChanges = {};
+    std::string Unstorable, ReadsBack;
+    const bool TrackChanged = ui->txtTrack->isModified();
+    // A comment beside a track keeps 28 bytes: where any file will have
+    // one, a changed comment is stored to fit beside it.
+    const bool TrackStands =
+        TrackChanged ? TrackShown() != 0
+                     : std::any_of(FSeveral.begin(), FSeveral.end(),
+                                   [](const TID3v1Tag& Tag) { return TrackOf(Tag) != 0; });
+    std::optional<std::string>* Into[] = {&FChanges.Title, &FChanges.Artist, &FChanges.Album,
+                                          &FChanges.Year, &FChanges.Comment};
+    for (std::size_t I = 0; I < FFields.size(); ++I) {
+        if (!FFields[I].Edit->isModified())
+            continue;
+        const std::string Bytes = TextToBytes(FFields[I].Edit->text());
+        const TEncoded Stored = FCodec.Fit(
+            Bytes, I + 1 == FFields.size() ? CommentWidth(TrackStands) : FFields[I].Width);
+        if (Stored.Refused())
+            AddRefusal(Stored.Unstorable.empty() ? ReadsBack : Unstorable, Stored, Bytes);
+        else
+            *Into[I] = Stored.Bytes;
+    }
+    if (TrackChanged)
+        FChanges.Track = TrackShown();
+    if (FGenrePicked && ui->cbGenre->currentIndex() >= 0)
+        FChanges.Genre = static_cast<unsigned char>(ui->cbGenre->currentData().toInt());
+    if (!Unstorable.empty() || !ReadsBack.empty()) {
+        FChanges = {};
+        ShowMessage(this, (!Unstorable.empty() ? "These characters cannot be stored in " +
+                                                     QString(InfoOf(FCodec.Page()).Name) + ": " +
+                                                     QString::fromStdString(Unstorable)
+                                               : QString::fromStdString(ReadsBack) + " in " +
+                                                     QString(InfoOf(FCodec.Page()).Name)) +
+                              ". Nothing was written.");
+    }
+}
+
 void TID3TagForm::btnSaveClick() {
     const QString TrackText = ui->txtTrack->text();
     if (!TrackText.isEmpty() && TrackShown() == 0) {
+        FChanges = {};
         ShowMessage(this, "The track is a number from 1 to 255. Nothing was written.");
+        return;
+    }
+    if (Several()) {
+        KeepChanges();
         return;
     }
     const int Track = TrackShown();
@@ -220,6 +316,12 @@ void TID3TagForm::btnSaveClick() {
         FTag.Genre = static_cast<unsigned char>(ui->cbGenre->currentData().toInt());
     // The fields shown are those of the file as it was read: written over
     // another file, or over a tag changed since, they would wipe it out.
+    if (FSaver) {
+        const std::string Error = FSaver(FTag);
+        if (!Error.empty())
+            ShowMessage(this, BytesToDisplay(Error));
+        return;
+    }
     TTagWriter Writer;
     if (!Writer.Open(FFileName, FIdentity, TIdentityCheck::Unchanged,
                      "changed on disk since it was opened") ||

@@ -1,14 +1,16 @@
 #pragma once
 
-// The small modal editor of one file's tag: its title, artist, album,
-// year, track, comment and genre.
+// The small modal editor of one file's tag, or of several at once: their
+// title, artist, album, year, track, comment and genre.
 
 #include "MediaInfoUtil.h"
 #include "codepage/TagCodec.h"
 #include "door/FileIdentity.h"
+#include "plans/FieldChanges.h"
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,17 @@ public:
     // it is still so.
     void SetFileAndTag(const std::string& FileName, const TID3v1Tag& Tag,
                        const TFileIdentity& Identity);
+    // The records of several files that the next showing edits: a value
+    // they all share is shown, a field where they differ is empty. Save
+    // then writes nothing itself but keeps the fields the user changed
+    // (Changes()), for the window to write to every file.
+    void SetSeveral(const std::vector<TID3v1Tag>& Tags);
+    bool Several() const { return !FSeveral.empty(); }
+    const TFieldChanges& Changes() const { return FChanges; }
+    // What writes the record of one file, journalled, and gives why it
+    // could not; without one, Save writes the file itself.
+    using TSaver = std::function<std::string(const TID3v1Tag&)>;
+    void SetSaver(TSaver Saver) { FSaver = std::move(Saver); }
     // How the fields are read and stored: the list's code page.
     void SetCodec(const TTagCodec& Codec);
     const std::string& FileName() const { return FFileName; }
@@ -68,6 +81,11 @@ private:
     // other text.
     void StoreField(const TTextField& Field, std::size_t Width, std::string& Unstorable,
                     std::string& ReadsBack);
+    void ShowSeveral();
+    // Save on several files: the fields changed, as they are stored.
+    void KeepChanges();
+    // The width a changed comment is stored in: 28 where a track stands.
+    std::size_t CommentWidth(bool TrackStands) const;
     // The track the edit gives, 0 for none.
     int TrackShown() const;
     // A track leaves the comment 28 bytes: a longer comment is cut to fit.
@@ -82,6 +100,9 @@ private:
     TTagCodec FCodec;
     QString FShownTrack;
     bool FGenrePicked = false;
+    std::vector<TID3v1Tag> FSeveral;
+    TFieldChanges FChanges;
+    TSaver FSaver;
 };
 
 extern TID3TagForm* ID3TagForm;

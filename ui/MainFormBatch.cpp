@@ -21,6 +21,8 @@ void TMainForm::btnRenameClick() {
     case TBatchKind::TagsFromV2:
         CopyTagsFromID3v2();
         break;
+    case TBatchKind::SaveTag:
+        break;
     }
 }
 

@@ -569,16 +569,39 @@ void TMainForm::btnRemoveFailingClick() {
 // The tag editor.
 
 void TMainForm::EditSelectedTag() {
-    const int Row = SelectedRow();
-    const TMediaInfo* Entry = FMediaList->GetItem(Row);
-    if (!Entry)
+    EditTags({SelectedRow()});
+}
+
+void TMainForm::EditTags(const std::vector<int>& Rows) {
+    std::vector<TID3v1Tag> Tags;
+    for (const int Row : Rows)
+        if (const TMediaInfo* Entry = FMediaList->GetItem(Row))
+            Tags.push_back(TagToEdit(Entry->Tag()));
+    if (Tags.empty())
         return;
-    ID3TagForm->SetFileAndTag(Entry->FileName(), TagToEdit(Entry->Tag()), Entry->Identity());
+    const int Row = Rows.front();
+    const TMediaInfo* Entry = FMediaList->GetItem(Row);
+    if (Tags.size() == 1) {
+        ID3TagForm->SetFileAndTag(Entry->FileName(), Tags.front(), Entry->Identity());
+        // Journalled, so that Undo takes the Save back.
+        ID3TagForm->SetSaver(
+            [this, Row](const TID3v1Tag& Record) { return FBatch->SaveOne(Row, Record); });
+    } else {
+        ID3TagForm->SetSeveral(Tags);
+    }
     ID3TagForm->SetCodec(FMediaList->Codec());
     ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
     KeepOnScreen(ID3TagForm);
-    if (ID3TagForm->exec() != QDialog::Accepted)
+    const bool Saved = ID3TagForm->exec() == QDialog::Accepted;
+    ID3TagForm->SetSaver({});
+    if (!Saved)
         return;
+    if (ID3TagForm->Several()) {
+        // The preview would be stale at once, as after any batch.
+        ui->btnPreview->setChecked(false);
+        FBatch->SaveSeveral(Rows, ID3TagForm->Changes());
+        return;
+    }
     FMediaList->RefreshItem(Row);
     FCodePages->FollowList();
     lstMediaNamesSelectionChange();
@@ -591,5 +614,17 @@ void TMainForm::lstMediaNamesDblClick() {
 }
 
 void TMainForm::itmID3TagInfoClick() {
-    EditSelectedTag();
+    // Every selected row, the current one first: its file is the one the
+    // editor of one file shows.
+    std::vector<int> Rows;
+    const int Current = SelectedRow();
+    if (Current >= 0)
+        Rows.push_back(Current);
+    std::vector<int> Others;
+    for (const QModelIndex& Index : ui->lstMediaNames->selectionModel()->selectedRows())
+        if (Index.row() != Current)
+            Others.push_back(Index.row());
+    std::sort(Others.begin(), Others.end());
+    Rows.insert(Rows.end(), Others.begin(), Others.end());
+    EditTags(Rows);
 }

@@ -104,6 +104,8 @@ private:
     // The list's tags are read in Page from now on (nothing: Automatic).
     void ChooseCodePage(std::optional<TCodePage> Page);
     void EditSelectedTag();
+    // Opens the tag editor on the entries of Rows: one file's, or several.
+    void EditTags(const std::vector<int>& Rows);
 
     int SelectedRow() const;
     // Puts the media list in the order of a header's column.

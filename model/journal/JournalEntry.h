@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <string>
 
-enum class TBatchKind : std::uint8_t { Rename = 1, Autoset = 2, TagsFromV2 = 3 };
+// The batches of the window, and a Save of the tag editor (one file or
+// several), which is journalled like them.
+enum class TBatchKind : std::uint8_t { Rename = 1, Autoset = 2, TagsFromV2 = 3, SaveTag = 4 };
 
 struct TJournalEntry {
     enum class TKind : std::uint8_t { Rename = 1, TagWrite = 2 };

@@ -121,7 +121,8 @@ bool ReadBatch(TReader& In, TJournalBatch& Batch) {
     for (std::uint32_t I = 0; I < Count && In.Ok(); ++I)
         Batch.ListBefore.push_back(In.GetString());
     const bool KnownKind = Batch.Kind == TBatchKind::Rename || Batch.Kind == TBatchKind::Autoset ||
-                           Batch.Kind == TBatchKind::TagsFromV2;
+                           Batch.Kind == TBatchKind::TagsFromV2 ||
+                           Batch.Kind == TBatchKind::SaveTag;
     return In.Ok() && In.AtEnd() && KnownKind;
 }
 

@@ -156,6 +156,11 @@ TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
 
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
                      const TGoOn& GoOn, const TProgress& Progress) {
+    return ApplyTagPlanWith(List, Plan, Journal, GoOn, Progress, {});
+}
+
+TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
+                         const TGoOn& GoOn, const TProgress& Progress, TTagRunRules Rules) {
     TTagRun Run;
     const auto Count =
         static_cast<std::size_t>(std::min(List.Count(), static_cast<std::int32_t>(Plan.size())));
@@ -213,7 +218,7 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
     // The end of the chunk in hand, for a write that fails.
     std::size_t ChunkEnd = 0;
     auto Stop = [&](std::size_t I, std::string Error, bool Ahead = true) {
-        if (Ahead)
+        if (Ahead && !Rules.GoOnPastFailures)
             WithdrawAhead(I + 1, ChunkEnd);
         Run.StoppedAt = EntryAt(I).FileName();
         Run.Error = std::move(Error);
@@ -248,7 +253,12 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
         const TMediaInfo& Entry = EntryAt(I);
         const std::string& Path = Entry.FileName();
         TTagWriter Writer;
-        if (!Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::SameFile)) {
+        const bool Opened =
+            Rules.OnlyUnchanged
+                ? Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::Unchanged,
+                                  "changed on disk since it was opened")
+                : Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::SameFile);
+        if (!Opened) {
             Settle(Entered[I], false);
             return Stop(I, Writer.Error());
         }
@@ -322,6 +332,11 @@ TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJou
             Run.NoSource += Plan[I].Action == TTagAction::NoSource;
         } else if (Write(I)) {
             ++Run.Processed;
+        } else if (Rules.GoOnPastFailures && !Run.Error.empty()) {
+            ++Run.Failed;
+            Run.Failures.emplace_back(std::move(Run.StoppedAt), std::move(Run.Error));
+            Run.StoppedAt.clear();
+            Run.Error.clear();
         } else {
             return false;
         }

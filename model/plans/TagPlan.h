@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TBatchJournal;
@@ -89,6 +90,9 @@ struct TTagRun {
     bool Stopped = false;  // GoOn said stop
     std::string StoppedAt; // the file whose write failed, when one did
     std::string Error;     // and why
+    // Of a run that goes on past a file it cannot write: each such file
+    // and why.
+    std::vector<std::pair<std::string, std::string>> Failures;
 };
 
 // Carries the plan out entry by entry in the journalled frame of
@@ -103,6 +107,18 @@ struct TTagRun {
 // before it stays written (and journalled).
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
                      const TGoOn& GoOn, const TProgress& Progress = {});
+
+// How a run of tag writes meets a file it cannot write.
+struct TTagRunRules {
+    // A file changed since the list read it is not written (the record to
+    // write was made from what the list read), rather than read anew.
+    bool OnlyUnchanged = false;
+    // Such a file, or one whose write fails, is named in Failures and the
+    // run goes on, rather than ending there.
+    bool GoOnPastFailures = false;
+};
+TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
+                         const TGoOn& GoOn, const TProgress& Progress, TTagRunRules Rules);
 
 // The record a write gives a file that ends in End (a tag when EndsInTag)
 // when the plan sets title, artist and album as in Planned, or, Whole, the

@@ -481,3 +481,95 @@ TEST_F(TagEditorTest, ATrackOutsideOneTo255WritesNothing) {
     EXPECT_EQ(Message.Text, "The track is a number from 1 to 255. Nothing was written.");
     EXPECT_EQ(TagOf(A), TagBytes("T", "A", "B"));
 }
+
+TEST_F(TagEditorTest, ASaveOfOneFileIsTakenBackByUndo) {
+    const std::string A = Song("a.mp3", TagBytes("T", "A", "B", "1999", "c", 17));
+    const std::string Before = ReadBytes(A);
+    List({A});
+    Edit(0, [] {
+        TypeText("txtTitle", "New");
+        Press("btnSave");
+    });
+    EXPECT_EQ(TagOf(A), TagBytes("New", "A", "B", "1999", "c", 17));
+    auto* Undo = Control<QToolButton>("btnUndo");
+    ASSERT_TRUE(Undo->isEnabled());
+    EXPECT_TRUE(Undo->toolTip().startsWith("Undo last batch: Save ID3 tag, 1 files, "))
+        << Undo->toolTip().toStdString();
+    Undo->click();
+    EXPECT_EQ(ReadBytes(A), Before);
+}
+
+TEST_F(TagEditorTest, SeveralFilesShowWhatTheyShareAndGetOnlyTheChangedFields) {
+    const std::vector<std::string> Files{
+        Song("a.mp3", TagBytes("Ta", "Band", "One", "1999", "x", 17)),
+        Song("b.mp3", TagBytes("Tb", "Band", "Two", "1999", WithTrack("y", 2), 8)),
+        Song("c.mp3"), // no tag
+        Song("d.mp3", TagBytes("Td", "Band", "Four", "1999", "z", 17))};
+    std::vector<std::string> Before;
+    for (const std::string& File : Files)
+        Before.push_back(ReadBytes(File));
+    List(Files);
+    // Changed by another program after it was listed: not written.
+    WriteBytes(Files[3], Audio + TagBytes("Td", "Band", "Theirs", "1999", "z", 17));
+    auto* View = Control<QTreeView>("lstMediaNames");
+    GiveFocus(View);
+    QTest::keyClick(View, Qt::Key_A, Qt::ControlModifier);
+    struct {
+        QString Caption, Artist, Album, AlbumHint, Genre;
+        bool FromName = true;
+    } Seen;
+    WhenModalShown([&Seen](QWidget* Editor) {
+        Seen = {Editor->windowTitle(),
+                EditorControl<QLineEdit>("txtArtist")->text(),
+                EditorControl<QLineEdit>("txtAlbum")->text(),
+                EditorControl<QLineEdit>("txtAlbum")->placeholderText(),
+                EditorControl<QComboBox>("cbGenre")->currentText(),
+                EditorControl<QWidget>("btnTitleFromFilename")->isEnabled()};
+        TypeText("txtAlbum", "Same");
+        Press("btnSave");
+    });
+    {
+        const TNoDialogExpected NoMessage;
+        QTest::keyClick(View, Qt::Key_Return);
+    }
+    EXPECT_EQ(Seen.Caption, "ID3 Tag (4 files)");
+    EXPECT_EQ(Seen.Artist, "") << "the untagged file has no artist";
+    EXPECT_EQ(Seen.Album, "");
+    EXPECT_EQ(Seen.AlbumHint, "(several values)");
+    EXPECT_EQ(Seen.Genre, "");
+    EXPECT_FALSE(Seen.FromName);
+
+    EXPECT_EQ(TagOf(Files[0]), TagBytes("Ta", "Band", "Same", "1999", "x", 17));
+    EXPECT_EQ(TagOf(Files[1]), TagBytes("Tb", "Band", "Same", "1999", WithTrack("y", 2), 8));
+    EXPECT_EQ(ReadBytes(Files[2]), Before[2] + TagBytes("", "", "Same", "", "", 255));
+    EXPECT_EQ(TagOf(Files[3]), TagBytes("Td", "Band", "Theirs", "1999", "z", 17));
+    const QStringList Log = LogLines();
+    ASSERT_GE(Log.size(), 3);
+    EXPECT_TRUE(Log[Log.size() - 3].startsWith("Not saved: \"" + QString::fromStdString(Files[3])))
+        << Log[Log.size() - 3].toStdString();
+    EXPECT_EQ(Log.mid(Log.size() - 2),
+              (QStringList{"ID3 tag saved to 3 files", "1 files could not be processed"}));
+
+    Control<QToolButton>("btnUndo")->click();
+    for (std::size_t I = 0; I < 3; ++I)
+        EXPECT_EQ(ReadBytes(Files[I]), Before[I]) << Files[I];
+}
+
+TEST_F(TagEditorTest, ADoubleClickOpensTheEditorOnTheClickedRowAlone) {
+    List({Song("a.mp3", TagBytes("Ta", "A", "B")), Song("b.mp3", TagBytes("Tb", "A", "B"))});
+    auto* View = Control<QTreeView>("lstMediaNames");
+    GiveFocus(View);
+    QTest::keyClick(View, Qt::Key_A, Qt::ControlModifier);
+    QString Caption, Title;
+    WhenModalShown([&](QWidget* Editor) {
+        Caption = Editor->windowTitle();
+        Title = EditorControl<QLineEdit>("txtTitle")->text();
+        Press("btnCancel");
+    });
+    // A double click as the mouse makes it: a click, then the second.
+    const QPoint Second = View->visualRect(View->model()->index(1, 0)).center();
+    QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, Second);
+    QTest::mouseDClick(View->viewport(), Qt::LeftButton, {}, Second);
+    EXPECT_EQ(Caption, "ID3 Tag");
+    EXPECT_EQ(Title, "Tb");
+}

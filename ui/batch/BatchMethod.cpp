@@ -14,6 +14,11 @@ const std::array<TBatchMethod, 3>& BatchMethods() {
 }
 
 const TBatchMethod& MethodOf(TBatchKind Kind) {
+    // The tag editor's Save is journalled as a batch, but is no method of
+    // the rename button.
+    static const TBatchMethod Save{TBatchKind::SaveTag, "Save ID3 tag", false, "", false};
+    if (Kind == TBatchKind::SaveTag)
+        return Save;
     const auto& Methods = BatchMethods();
     const auto* Found = std::find_if(Methods.begin(), Methods.end(),
                                      [Kind](const TBatchMethod& M) { return M.Kind == Kind; });
@@ -30,6 +35,9 @@ TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, int Pattern, T
         return PlanTags(List, Pattern, Check, Reach, GoOn);
     case TBatchKind::TagsFromV2:
         break;
+    case TBatchKind::SaveTag:
+        // Its plan comes from the editor's fields, not from a method.
+        return TTagPlan{};
     }
     return PlanTagsFromV2(List, Check, Reach, GoOn);
 }

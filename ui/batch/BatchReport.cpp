@@ -50,6 +50,20 @@ QStringList TagSummary(TBatchKind Kind, const TTagRun& Run) {
     return Lines;
 }
 
+QStringList SaveSummary(const TTagRun& Run) {
+    QStringList Lines;
+    // Each file left as it was, and why; the counts stay last.
+    for (std::size_t I = 0; I < Run.Failures.size() && I < NamedAtMost; ++I)
+        Lines << "Not saved: \"" + NameToDisplay(Run.Failures[I].first) +
+                     "\": " + BytesToDisplay(Run.Failures[I].second);
+    if (Run.Failures.size() > NamedAtMost)
+        Lines << "and " + QString::number(Run.Failures.size() - NamedAtMost) + " more";
+    Lines << "ID3 tag saved to " + CountOf(Run.Processed, "files");
+    if (Run.Failed > 0)
+        Lines << CountOf(Run.Failed, "files could not be processed");
+    return Lines;
+}
+
 QString UndoHint(const TBatchJournal& Journal) {
     QString Hint = "Undo last batch";
     if (Journal.HasChanges())

@@ -21,6 +21,9 @@ QStringList TagSummary(TBatchKind Kind, const TTagRun& Run);
 // 2026-12-13 17:40:00", or "Undo last batch" when there is nothing to undo.
 QString UndoHint(const TBatchJournal& Journal);
 // The files not undone (the first ten named), then the counts.
+// The tag editor's Save on several files: the files not saved, named,
+// then "ID3 tag saved to N files" and the count of the others.
+QStringList SaveSummary(const TTagRun& Run);
 QStringList UndoSummary(const TBatchJournal::TUndoCount& Count);
 // What the journal read at start held, when it was more than a batch that
 // ended well (or nothing).

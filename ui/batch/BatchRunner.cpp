@@ -45,10 +45,12 @@ void TBatchRunner::Begin(TBatchKind Kind) {
 }
 
 void TBatchRunner::End(int Tried, bool Stopped, const std::string& StoppedAt,
-                       const std::string& Error) {
+                       const std::string& Error, int Total) {
+    if (Total < 0)
+        Total = static_cast<int>(FJournal.ListBefore().size());
     if (Stopped)
         FWindow.Log->AddLine("Stopped by the user after " + QString::number(Tried) + " of " +
-                             QString::number(FJournal.ListBefore().size()) + " files");
+                             QString::number(Total) + " files");
     if (!Error.empty())
         FWindow.Log->AddLine("Stopped at \"" + NameToDisplay(StoppedAt) +
                              "\": " + BytesToDisplay(Error));
@@ -144,6 +146,60 @@ void TBatchRunner::RunTagWrites(TBatchKind Kind, int Pattern) {
     for (const QString& Line : TagSummary(Kind, Run))
         FWindow.Log->AddLine(Line);
     End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
+}
+
+std::string TBatchRunner::SaveOne(int Row, const TID3v1Tag& Record) {
+    const TMediaInfo* Entry = FList.GetItem(Row);
+    if (!Entry)
+        return {};
+    try {
+        Begin(TBatchKind::SaveTag);
+    } catch (const TCorvaneError& Error) {
+        return Error.what();
+    }
+    const auto ShowUndo = qScopeGuard([this] {
+        FJournal.Finish();
+        ShowUndoState();
+    });
+    TMediaInfoList One;
+    One.Add(std::make_unique<TMediaInfo>(*Entry));
+    TTagStep Step;
+    Step.Action = TTagAction::Write;
+    Step.Fits = true;
+    Step.Whole = true;
+    Step.Placing = PlacingOf(*Entry);
+    Step.Tag = Record;
+    TTagRunRules Rules;
+    Rules.OnlyUnchanged = true;
+    return ApplyTagPlanWith(
+               One, {Step}, FJournal, [] { return true; }, {}, Rules)
+        .Error;
+}
+
+void TBatchRunner::SaveSeveral(const std::vector<int>& Rows, const TFieldChanges& Changes) {
+    FWindow.Log->Clear();
+    Begin(TBatchKind::SaveTag);
+    const auto ShowUndo = qScopeGuard([this] {
+        FJournal.Finish();
+        ShowUndoState();
+    });
+    TMediaInfoList Chosen;
+    for (const int Row : Rows)
+        if (const TMediaInfo* Entry = FList.GetItem(Row))
+            Chosen.Add(std::make_unique<TMediaInfo>(*Entry));
+    StartProgress(Chosen.Count());
+    TTagRun Run;
+    {
+        const TStopRequests Stoppable(FWindow.StopButton);
+        Run = ApplyFieldChanges(
+            Chosen, PlanFieldChanges(Chosen, Changes), FJournal,
+            [&Stoppable] { return !Stoppable.Asked(); }, [this] { StepProgress(); });
+    }
+    FWindow.Progress->setValue(0);
+    FWindow.RefreshList();
+    for (const QString& Line : SaveSummary(Run))
+        FWindow.Log->AddLine(Line);
+    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error, Chosen.Count());
 }
 
 void TBatchRunner::Undo() {

@@ -8,11 +8,13 @@
 // restart.
 
 #include "journal/BatchJournal.h"
+#include "plans/FieldChanges.h"
 
 #include <QElapsedTimer>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QProgressBar;
@@ -47,6 +49,14 @@ public:
     void RunRenames(int Pattern);
     // "Autoset ID3" (with Pattern) or "ID3Tag from ID3v2".
     void RunTagWrites(TBatchKind Kind, int Pattern);
+    // The tag editor's Save of one file, the row Row of the list: Record
+    // written whole, journalled first, while the file is as the list read
+    // it. Gives why it was not written; empty when it was.
+    std::string SaveOne(int Row, const TID3v1Tag& Record);
+    // The tag editor's Save on the rows Rows: the fields Changes names
+    // written to each, a file that cannot be written named in the log and
+    // the others written, with progress, a stop and a summary.
+    void SaveSeveral(const std::vector<int>& Rows, const TFieldChanges& Changes);
     // Takes the last batch back, as far as the files allow.
     void Undo();
 
@@ -57,7 +67,9 @@ private:
     // gives Untouched back, marked stopped.
     template <class TPlan, class TRun, class TApplyFn>
     TRun RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Apply, TRun Untouched);
-    void End(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error);
+    // Total: the files the batch was to change, when not the whole list.
+    void End(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error,
+             int Total = -1);
     void StartProgress(int Count);
     void StepProgress();
     void ShowUndoState();
