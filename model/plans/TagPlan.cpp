@@ -253,11 +253,10 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
         const TMediaInfo& Entry = EntryAt(I);
         const std::string& Path = Entry.FileName();
         TTagWriter Writer;
-        const bool Opened =
-            Rules.OnlyUnchanged
-                ? Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::Unchanged,
-                                  "changed on disk since it was opened")
-                : Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::SameFile);
+        const bool Opened = Rules.OnlyUnchanged
+                                ? Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::Unchanged,
+                                                  "changed on disk since it was opened")
+                                : Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::SameFile);
         if (!Opened) {
             Settle(Entered[I], false);
             return Stop(I, Writer.Error());
