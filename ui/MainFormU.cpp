@@ -398,8 +398,16 @@ void TMainForm::RebuildView() {
 void TMainForm::SortMediaList(int Column, Qt::SortOrder Direction) {
     // The list itself takes the order, so that row i is still entry i and
     // a batch runs in the order shown. Nothing is read again.
-    const std::vector<std::int32_t> Order =
-        SortedOrder(*FMediaList, static_cast<TListColumn>(Column), Direction);
+    // By what the column shows: under the preview of a tag method, the
+    // fields the run will write.
+    const std::vector<std::int32_t> Order = SortedOrder(
+        FMediaList->Count(), static_cast<TListColumn>(Column),
+        [this, Column](std::int32_t Row) {
+            return FPreview.Active()
+                       ? FMediaModel->index(Row, Column).data().toString()
+                       : CellText(*FMediaList->GetItem(Row), static_cast<TListColumn>(Column));
+        },
+        Direction);
     const std::vector<bool> WasSelected = ui->lstMediaNames->SelectedFlags();
     const int WasCurrent = ui->lstMediaNames->currentIndex().row();
     FMediaModel->ResetRows(0);

@@ -301,3 +301,13 @@ TEST_F(ListColumnsTest, TheHeadersMenuHidesAColumnAndItStaysHiddenAfterARestart)
     EXPECT_FALSE(View()->isColumnHidden(Title));
     EXPECT_FALSE(View()->isColumnHidden(Name));
 }
+
+TEST_F(ListColumnsTest, UnderThePreviewOfATagMethodTheColumnSortsByWhatItShows) {
+    ListFiles({Song("X-Zeta.mp3", TagBytes("Alpha", "X", "")),
+               Song("Y-Alpha.mp3", TagBytes("Zeta", "Y", ""))});
+    Control<QToolButton>("btnPreview")->click();
+    Control<QRadioButton>("rbRenameMethod1")->click(); // Autoset ID3, Artist-SongTitle
+    ClickHeader(Title);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Y-", "X-"}));
+    EXPECT_EQ(Cell(0, Title), "Alpha");
+}

@@ -1,7 +1,5 @@
 #include "list/ListSort.h"
 
-#include "MediaInfoList.h"
-
 #include <QCollator>
 #include <QLocale>
 
@@ -19,7 +17,8 @@ struct TSortKey {
 
 } // namespace
 
-std::vector<std::int32_t> SortedOrder(const TMediaInfoList& List, TListColumn Column,
+std::vector<std::int32_t> SortedOrder(std::int32_t Rows, TListColumn Column,
+                                      const std::function<QString(std::int32_t)>& TextOf,
                                       Qt::SortOrder Direction) {
     // The "C" locale's collation is the order of code points, capitals
     // before every small letter, digits one by one; its users get the
@@ -33,10 +32,10 @@ std::vector<std::int32_t> SortedOrder(const TMediaInfoList& List, TListColumn Co
     std::vector<TSortKey> Keys;
     std::vector<std::int32_t> Filled, Empty;
     QString Previous;
-    Keys.reserve(static_cast<std::size_t>(List.Count()));
-    Filled.reserve(static_cast<std::size_t>(List.Count()));
-    for (std::int32_t I = 0; I < List.Count(); ++I) {
-        const QString Text = CellText(*List.GetItem(I), Column);
+    Keys.reserve(static_cast<std::size_t>(Rows));
+    Filled.reserve(static_cast<std::size_t>(Rows));
+    for (std::int32_t I = 0; I < Rows; ++I) {
+        const QString Text = TextOf(I);
         TSortKey Key;
         if (Text.isEmpty()) {
             Empty.push_back(I);

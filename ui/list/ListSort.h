@@ -12,8 +12,12 @@
 #include <cstdint>
 #include <vector>
 
-class TMediaInfoList;
+#include <QString>
 
-// Element i is the index of the entry that row i shows once sorted.
-std::vector<std::int32_t> SortedOrder(const TMediaInfoList& List, TListColumn Column,
+#include <functional>
+
+// The order of Rows rows whose cells in Column show TextOf(row): element i
+// is the row that comes i-th once sorted.
+std::vector<std::int32_t> SortedOrder(std::int32_t Rows, TListColumn Column,
+                                      const std::function<QString(std::int32_t)>& TextOf,
                                       Qt::SortOrder Direction);
