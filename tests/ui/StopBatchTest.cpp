@@ -12,12 +12,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <dirent.h>
 #include <map>
@@ -202,4 +204,48 @@ TEST_F(StopBatchTest, OtherInputWaitsUntilTheBatchIsDone) {
     EXPECT_EQ(MainForm->MediaList().Count(), Songs);
     QApplication::processEvents();
     EXPECT_EQ(MainForm->MediaList().Count(), 0) << "the click came once the batch was done";
+}
+
+TEST_F(StopBatchTest, ASaveOnSeveralFilesStopsAfterTheFileInHand) {
+    const TFolder Before = Snapshot();
+    ListFolder(Dir.Path());
+    auto* View = Control<QTreeView>("lstMediaNames");
+    GiveFocus(View);
+    QTest::keyClick(View, Qt::Key_A, Qt::ControlModifier);
+    WhenModalShown([](QWidget*) {
+        auto* Album = EditorControl<QLineEdit>("txtAlbum");
+        Album->setText("Same");
+        Album->setModified(true);
+        EditorControl<QPushButton>("btnSave")->click();
+    });
+    bool Acted = false;
+    QTimer Timer;
+    Timer.setInterval(0);
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        if (!Acted && TBusyCommand::InBreath() &&
+            Control<QProgressBar>("pbRenameProgress")->value() >= 10) {
+            Acted = true;
+            QTest::keyClick(MainForm, Qt::Key_Escape);
+        }
+    });
+    Timer.start();
+    {
+        const TNoDialogExpected NoMessage;
+        QTest::keyClick(View, Qt::Key_Return);
+    }
+    Timer.stop();
+    ASSERT_TRUE(Acted) << "the save never let the stop in";
+    const int Tried = StoppedAfter();
+    ASSERT_GT(Tried, 0) << LogLines().join(" | ").toStdString();
+    ASSERT_LT(Tried, Songs);
+    int Changed = 0;
+    for (const auto& [Name, Bytes] : Snapshot())
+        Changed += Before.at(Name) != Bytes;
+    EXPECT_EQ(Changed, Tried);
+    EXPECT_EQ(
+        LogLines().mid(LogLines().size() - 2),
+        (QStringList{"ID3 tag saved to " + QString::number(Tried) + " files",
+                     "Stopped by the user after " + QString::number(Tried) + " of 60 files"}));
+    Control<QToolButton>("btnUndo")->click();
+    EXPECT_EQ(Snapshot(), Before);
 }
