@@ -71,9 +71,13 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
 } // namespace
 
 TTagPlacing PlacingOf(const TMediaInfo& Entry) {
-    return IsID3v1Tag(Entry.Tag()) ? TTagPlacing::Overwrite
-           : Entry.ReadsTag()      ? TTagPlacing::Append
-                                   : TTagPlacing::AsTheFileEnds;
+    // As the write decides it (EnterWrite): by the file's end, not by the
+    // record the list shows. A file shorter than a tag that starts with
+    // "TAG" shows as tagged, yet cannot end in a tag: its record is added.
+    if (!Entry.ReadsTag())
+        return TTagPlacing::AsTheFileEnds;
+    return EndsInID3v1Tag(Entry.Identity().Size, Entry.End()) ? TTagPlacing::Overwrite
+                                                              : TTagPlacing::Append;
 }
 
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,

@@ -150,6 +150,19 @@ TEST_F(PreviewTest, FollowsEveryChangeOfPatternMethodAndList) {
 
 // A field is shortened when its bytes in the list's code page do not fit:
 // thirty accented letters are thirty bytes in Windows-1252.
+TEST_F(PreviewTest, AFileShorterThanATagThatStartsWithTagIsSaidToGetOneAdded) {
+    // 53 bytes starting "TAG": read from its start it shows as tagged, but
+    // no 128-byte tag can end it, so a write adds one, as the preview says.
+    const std::string Tiny = Dir / "Band-Title.mp3";
+    WriteBytes(Tiny, TagBytes("Old", "Old", "").substr(0, 53));
+    List({Tiny});
+    Choose("rbRenameMethod1");
+    Preview()->click();
+    EXPECT_EQ(Descriptions(), QStringList{"will change: Band / Title / no album, tag added"});
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(FileSize(Tiny), 53 + 128);
+}
+
 TEST_F(PreviewTest, AFieldCutToFitItsBytesIsSaidToBeShortened) {
     std::string Accented;
     for (int I = 0; I < 30; ++I)
