@@ -1,5 +1,7 @@
 #include "plans/TagPlan.h"
 
+#include "door/SystemCalls.h"
+
 #include "door/FileSystemKind.h"
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
@@ -263,6 +265,8 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
                                 : Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::SameFile);
         if (!Opened) {
             Settle(Entered[I], false);
+            if (Writer.OpenError() != 0)
+                Run.Reason = SystemErrorText(Writer.OpenError());
             return Stop(I, Writer.Error());
         }
         if (!Writer.Identity().Unchanged(Entered[I].Before)) {
@@ -337,9 +341,12 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
             ++Run.Processed;
         } else if (Rules.GoOnPastFailures && !Run.Error.empty()) {
             ++Run.Failed;
+            if (!Run.Reason.empty())
+                Run.Error += ": " + Run.Reason;
             Run.Failures.emplace_back(std::move(Run.StoppedAt), std::move(Run.Error));
             Run.StoppedAt.clear();
             Run.Error.clear();
+            Run.Reason.clear();
         } else {
             return false;
         }

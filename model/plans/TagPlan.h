@@ -89,7 +89,8 @@ struct TTagRun {
     int Tried = 0;         // entries done before the run ended
     bool Stopped = false;  // GoOn said stop
     std::string StoppedAt; // the file whose write failed, when one did
-    std::string Error;     // and why
+    std::string Error;     // and why, as the message box says it
+    std::string Reason;    // the system's reason, where Error leaves it out
     // Of a run that goes on past a file it cannot write: each such file
     // and why.
     std::vector<std::pair<std::string, std::string>> Failures;

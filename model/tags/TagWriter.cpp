@@ -93,9 +93,11 @@ bool TTagWriter::OpenFile(const std::string& Path) {
     FPath = Path;
     FChanged = "changed since it was opened";
     FError.clear();
+    FOpenError = 0;
     FEndsInTag = false;
     FEnd = EmptyID3v1Tag();
     if (!FFile.OpenForReadingAndWriting(Path)) {
+        FOpenError = errno;
         Fail(OpenFailureText(Path));
         return false;
     }

@@ -91,6 +91,9 @@ public:
 
     // "Error writing to file: ..." for the last failure.
     const std::string& Error() const { return FError; }
+    // Why the file could not be opened (errno), which Error() leaves out
+    // ("Unable to open file ..."); 0 when it was opened.
+    int OpenError() const { return FOpenError; }
 
 private:
     TOutcome Fail(const std::string& Cause, TOutcome Outcome = TOutcome::NotWritten);
@@ -107,6 +110,7 @@ private:
     bool FEndsInTag = false;
     TID3v1Tag FEnd = EmptyID3v1Tag();
     std::string FError;
+    int FOpenError = 0;
     const char* FChanged = "";
     std::int64_t FLandedAt = -1;
     bool FEndChanged = false;

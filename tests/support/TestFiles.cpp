@@ -168,6 +168,15 @@ TWriteProtect::~TWriteProtect() {
         ::chmod(FPath.c_str(), FFolder ? 0755 : 0644);
 }
 
+std::string TWriteProtect::Why() const {
+    const int File = ::open(FPath.c_str(), O_WRONLY);
+    if (File >= 0) {
+        ::close(File);
+        return "";
+    }
+    return std::strerror(errno);
+}
+
 TFileSizeLimit::TFileSizeLimit(std::int64_t MaxBytes) {
     struct rlimit Limit;
     ::getrlimit(RLIMIT_FSIZE, &Limit);

@@ -75,6 +75,8 @@ public:
     ~TWriteProtect();
     TWriteProtect(const TWriteProtect&) = delete;
     TWriteProtect& operator=(const TWriteProtect&) = delete;
+    // The system's reason an open for writing now meets.
+    std::string Why() const;
 
 private:
     std::string FPath;

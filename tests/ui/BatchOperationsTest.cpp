@@ -219,8 +219,10 @@ TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
         Paths.push_back(Song(Name));
     List(Paths);
     TMessageSeen Seen;
+    std::string Why;
     {
         TWriteProtect Protect(Paths[2]);
+        Why = Protect.Why();
         RecordNextMessageBox(Seen, 0);
         Run(1, 0);
     }
@@ -236,8 +238,9 @@ TEST_F(BatchTest, AWriteErrorStopsTheRunAndIsReportedWithAChoice) {
     EXPECT_EQ(Progress(), 0);
     EXPECT_EQ(LogLines().mid(1),
               (QStringList{"ID3 tag set to 2 files",
+                           // The log adds the system's reason the box leaves out.
                            QString::fromStdString("Stopped at \"" + Paths[2] +
-                                                  "\": " + Seen.Text.toStdString())}));
+                                                  "\": " + Seen.Text.toStdString() + ": " + Why)}));
     EXPECT_EQ(MainForm->MediaList().GetItem(0)->Status(), msIncomplete);
     EXPECT_EQ(MainForm->MediaList().GetItem(2)->Status(), msNoTag);
     EXPECT_TRUE(MainForm->isVisible());

@@ -184,11 +184,14 @@ TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
     List({Song("Band-Song.mp3"), Song("x.mp3"), Protected, Song("Band-Late.mp3")});
     Choose("rbRenameMethod1");
     TWriteProtect Lock(Protected);
+    ASSERT_FALSE(Lock.Why().empty());
     Preview()->click();
-    EXPECT_EQ(Descriptions(), (QStringList{"will change: Band / Song / no album, tag added",
-                                           "will fail: 1 piece in the name, the pattern takes 2",
-                                           "will fail: cannot be written: the run stops here",
-                                           "unchanged: not reached: the run stops before"}));
+    EXPECT_EQ(Descriptions(),
+              (QStringList{"will change: Band / Song / no album, tag added",
+                           "will fail: 1 piece in the name, the pattern takes 2",
+                           "will fail: cannot be written: " + QString::fromStdString(Lock.Why()) +
+                               ": the run stops here",
+                           "unchanged: not reached: the run stops before"}));
     EXPECT_EQ(LogLines(), (QStringList{"Preview", "1 files will be tagged",
                                        "1 files cannot be tagged", "1 names do not fit the pattern",
                                        "1 file cannot be written: the run stops there",

@@ -186,6 +186,9 @@ QString UnwritableText(const TTagStep& Step) {
     case TWriteBlock::None:
         break;
     }
+    // With the system's reason, as the run's stop will give it.
+    if (Step.Error != 0)
+        return "cannot be written: " + QString::fromLocal8Bit(SystemErrorText(Step.Error));
     return "cannot be written";
 }
 

@@ -45,7 +45,7 @@ void TBatchRunner::Begin(TBatchKind Kind) {
 }
 
 void TBatchRunner::End(int Tried, bool Stopped, const std::string& StoppedAt,
-                       const std::string& Error, int Total) {
+                       const std::string& Error, const std::string& Reason, int Total) {
     if (Total < 0)
         Total = static_cast<int>(FJournal.ListBefore().size());
     if (Stopped)
@@ -53,7 +53,8 @@ void TBatchRunner::End(int Tried, bool Stopped, const std::string& StoppedAt,
                              QString::number(Total) + " files");
     if (!Error.empty())
         FWindow.Log->AddLine("Stopped at \"" + NameToDisplay(StoppedAt) +
-                             "\": " + BytesToDisplay(Error));
+                             "\": " + BytesToDisplay(Error) +
+                             (Reason.empty() ? QString() : ": " + BytesToDisplay(Reason)));
     FWindow.Log->ShowLast();
     if (!Error.empty())
         throw TCorvaneError(Error);
@@ -145,7 +146,7 @@ void TBatchRunner::RunTagWrites(TBatchKind Kind, int Pattern) {
     FWindow.RefreshList();
     for (const QString& Line : TagSummary(Kind, Run))
         FWindow.Log->AddLine(Line);
-    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
+    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error, Run.Reason);
 }
 
 std::string TBatchRunner::SaveOne(int Row, const TID3v1Tag& Record) {
@@ -199,7 +200,7 @@ void TBatchRunner::SaveSeveral(const std::vector<int>& Rows, const TFieldChanges
     FWindow.RefreshList();
     for (const QString& Line : SaveSummary(Run))
         FWindow.Log->AddLine(Line);
-    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error, Chosen.Count());
+    End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error, Run.Reason, Chosen.Count());
 }
 
 void TBatchRunner::Undo() {

@@ -67,9 +67,11 @@ private:
     // gives Untouched back, marked stopped.
     template <class TPlan, class TRun, class TApplyFn>
     TRun RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Apply, TRun Untouched);
-    // Total: the files the batch was to change, when not the whole list.
+    // Reason: the system's reason for Error, which the log's line adds and
+    // the message box leaves out. Total: the files the batch was to change,
+    // when not the whole list.
     void End(int Tried, bool Stopped, const std::string& StoppedAt, const std::string& Error,
-             int Total = -1);
+             const std::string& Reason = {}, int Total = -1);
     void StartProgress(int Count);
     void StepProgress();
     void ShowUndoState();
