@@ -194,9 +194,15 @@ void TID3TagForm::ShowField(TTextField& Field) {
 }
 
 void TID3TagForm::ShowRoomLeft(const TTextField& Field) {
+    // Text the code page cannot hold is told as it is typed, where its
+    // room is counted, and not only when Save refuses it.
+    const QString Refusal = Field.Validator->Refusal(Field.Edit->text());
     const QString Left =
-        QString::number(Field.Validator->RoomLeft(Field.Edit->text())) + " bytes left";
+        Refusal.isEmpty()
+            ? QString::number(Field.Validator->RoomLeft(Field.Edit->text())) + " bytes left"
+            : Refusal;
     Field.Room->setText(Left);
+    Field.Room->setStyleSheet(Refusal.isEmpty() ? QString() : "color: rgb(176, 20, 20);");
     Field.Edit->setAccessibleDescription(Left);
 }
 

@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -157,8 +158,12 @@ TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) 
     // writes nothing.
     TMessageSeen Seen;
     SelectRow(1);
+    QString Told, ToldBefore;
     WhenModalShown([&](QWidget*) {
+        ToldBefore = EditorControl<QLabel>("lblTitleRoom")->text();
         EditorControl<QLineEdit>("txtTitle")->setText(QString::fromUtf8("Δ and Ω"));
+        // Said while typing, where the room is counted.
+        Told = EditorControl<QLabel>("lblTitleRoom")->text();
         EditorControl<QLineEdit>("txtArtist")->setText(QString::fromUtf8("Ω and Δ"));
         RecordNextMessageBox(Seen);
         EditorControl<QPushButton>("btnSave")->click();
@@ -166,6 +171,8 @@ TEST_F(CodePageTest, AChosenCodePageIsRememberedAndNeverStoresWhatItCannotHold) 
     MainForm->itmID3TagInfoClick();
     EXPECT_EQ(Seen.Text, QString::fromUtf8("These characters cannot be stored in Windows-1252: ΔΩ. "
                                            "Nothing was written."));
+    EXPECT_EQ(ToldBefore, "26 bytes left");
+    EXPECT_EQ(Told, QString::fromUtf8("\"ΔΩ\" cannot be stored"));
     EXPECT_EQ(ReadBytes(Plain), Audio + TagBytes("Song", "Band", "", "", "", 255));
 }
 

@@ -32,6 +32,17 @@ std::size_t TTagFieldValidator::RoomLeft(const QString& Text) const {
     return Bytes < FWidth ? FWidth - Bytes : 0;
 }
 
+QString TTagFieldValidator::Refusal(const QString& Text) const {
+    if (Text == FShown)
+        return {};
+    const TEncoded Stored = FCodec.Encode(TextToBytes(Text));
+    if (!Stored.Unstorable.empty())
+        return "\"" + QString::fromStdString(Stored.Unstorable) + "\" cannot be stored";
+    if (!Stored.ReadsBackAs.empty())
+        return "would read back as other text";
+    return {};
+}
+
 QValidator::State TTagFieldValidator::validate(QString& Input, int& Pos) const {
     const bool Grew = Input.size() > FLast.size();
     for (std::size_t Bytes = BytesOf(Input); Bytes > FWidth; Bytes = BytesOf(Input)) {

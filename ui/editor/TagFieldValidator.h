@@ -26,6 +26,9 @@ public:
     // The bytes Text will take in the field once saved.
     std::size_t BytesOf(const QString& Text) const;
     std::size_t RoomLeft(const QString& Text) const;
+    // Why Text cannot be stored as it is typed, in a few words naming the
+    // characters the code page cannot hold; empty when it can.
+    QString Refusal(const QString& Text) const;
 
     State validate(QString& Input, int& Pos) const override;
 
