@@ -8,6 +8,7 @@
 #include "busy/StopRequests.h"
 #include "desktop/ErrorReport.h"
 #include "desktop/FileDialogRoom.h"
+#include "desktop/FocusFrame.h"
 #include "desktop/ScreenPlacement.h"
 #include "desktop/ShortcutToolTip.h"
 #include "desktop/WindowGrowth.h"
@@ -108,8 +109,11 @@ void TMainForm::FormCreate() {
     LogFont.setPixelSize(11);
     ui->lstLog->setFont(LogFont);
     QPalette LogPalette = ui->lstLog->palette();
-    LogPalette.setColor(QPalette::Text, QColor(128, 128, 128));
+    // A grey that reads as text, not as disabled: 6.3:1 on white.
+    LogPalette.setColor(QPalette::Text, QColor(96, 96, 96));
     ui->lstLog->setPalette(LogPalette);
+    new TFocusFrame(ui->lstLog);
+    new TFocusFrame(ui->lstMediaNames);
     FLog = new TLogPane(ui->lstLog, this);
 
     FMediaModel = new TMediaListModel(

@@ -166,3 +166,25 @@ TEST_F(KeyboardTest, ARowTooLongToShowHasItsFullPathAsToolTip) {
     EXPECT_EQ(ToolTipAt(0), "Double click for more information") << "a short row keeps the hint";
     QToolTip::hideText();
 }
+
+// The frame of the list and of the log shows which of them has the
+// keyboard; nothing inside a row changes for it.
+TEST_F(KeyboardTest, TheFrameOfTheListAndOfTheLogShowsTheFocus) {
+    AnswerFileDialog({Song("a.mp3", TagBytes("T", "A", "B"))});
+    Press(QKeySequence("Ctrl+O"));
+    auto* List = Control<QTreeView>("lstMediaNames");
+    auto* Log = Control<QWidget>("lstLog");
+    const QColor Highlight = MainForm->palette().color(QPalette::Highlight);
+    auto Edge = [](QWidget* W) { return QColor(W->grab().toImage().pixel(0, W->height() / 2)); };
+    auto Row = [List] {
+        return List->viewport()->grab(List->visualRect(List->model()->index(0, 0))).toImage();
+    };
+    GiveFocus(Log);
+    const QImage RowWithout = Row();
+    EXPECT_NE(Edge(List), Highlight);
+    EXPECT_EQ(Edge(Log), Highlight);
+    GiveFocus(List);
+    EXPECT_EQ(Edge(List), Highlight);
+    EXPECT_NE(Edge(Log), Highlight);
+    EXPECT_EQ(Row(), RowWithout) << "the row is drawn the same with the focus";
+}
