@@ -95,4 +95,5 @@ void TMediaInfoList::DetectCodePage() {
             Detector.Add(Field);
     }
     FDetected = Detector.Result();
+    FTooLittle = FDetected && Detector.TooLittleToTell();
 }

@@ -113,7 +113,11 @@ public:
     // the list has changed; nothing when no tag says anything.
     void DetectCodePage();
     std::optional<TCodePage> DetectedCodePage() const { return FDetected; }
+    // Whether the detected code page is Windows-1252 because the tags say
+    // too little to tell (TCodePageDetector::TooLittleToTell).
+    bool DetectedFromTooLittle() const { return FTooLittle; }
 
 private:
     std::optional<TCodePage> FChosen, FDetected;
+    bool FTooLittle = false;
 };

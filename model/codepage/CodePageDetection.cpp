@@ -1,5 +1,6 @@
 #include "codepage/CodePageDetection.h"
 
+#include "codepage/Scripts.h"
 #include "codepage/Utf8Text.h"
 
 #include <uchardet/uchardet.h>
@@ -13,6 +14,42 @@ bool SaysAnything(std::string_view Field) {
         if (static_cast<unsigned char>(C) >= 0x80)
             return !IsValidUtf8(Field);
     return false;
+}
+
+// Letters that Windows-1252 holds for Icelandic alone, and that Turkish
+// (ğ ş ı), Vietnamese (đ ư) and other Latin code pages put in the same
+// places: found in a few tags, they tell the other code page.
+bool Icelandic(char32_t Code) {
+    return Code == U'ð' || Code == U'Ð' || Code == U'þ' || Code == U'Þ' || Code == U'ý' ||
+           Code == U'Ý';
+}
+
+// Whether Line, read in Windows-1252, reads as Western text: each
+// character beyond ASCII a Latin letter, in a word that holds at least as
+// many plain letters as accented ones.
+bool ReadsAsWestern(std::string_view Line) {
+    const std::string Text = DecodeText(Line, TCodePage::Windows1252);
+    int Plain = 0, Accented = 0;
+    auto WordEnds = [&] {
+        const bool Western = Accented == 0 || Accented <= Plain;
+        Plain = Accented = 0;
+        return Western;
+    };
+    for (std::size_t I = 0; I < Text.size();) {
+        const char32_t Code = NextCodePoint(Text, I);
+        if (Code < 0x80) {
+            const bool Letter = (Code >= 'A' && Code <= 'Z') || (Code >= 'a' && Code <= 'z');
+            if (Letter)
+                ++Plain;
+            else if (!WordEnds())
+                return false;
+        } else if (ScriptOfLetter(Code) == TScript::Latin && !Icelandic(Code)) {
+            ++Accented;
+        } else {
+            return false;
+        }
+    }
+    return WordEnds();
 }
 
 } // namespace
@@ -76,9 +113,26 @@ bool TCodePageDetector::CodePageOfCharset(std::string_view Charset, TCodePage& P
     return false;
 }
 
+bool TCodePageDetector::TooLittleToTell() const {
+    std::size_t Beyond = 0;
+    for (const char C : FText)
+        Beyond += static_cast<unsigned char>(C) >= 0x80;
+    if (Beyond == 0 || Beyond >= WeakBytes)
+        return false;
+    for (std::size_t Start = 0; Start < FText.size();) {
+        const std::size_t End = FText.find('\n', Start);
+        if (!ReadsAsWestern(std::string_view(FText).substr(Start, End - Start)))
+            return false;
+        Start = End + 1;
+    }
+    return true;
+}
+
 std::optional<TCodePage> TCodePageDetector::Result() const {
     if (FText.empty())
         return std::nullopt;
+    if (TooLittleToTell())
+        return TCodePage::Windows1252;
     const std::unique_ptr<uchardet, void (*)(uchardet_t)> Detector(uchardet_new(), uchardet_delete);
     uchardet_handle_data(Detector.get(), FText.data(), FText.size());
     uchardet_data_end(Detector.get());

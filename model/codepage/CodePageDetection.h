@@ -16,9 +16,18 @@ public:
     // Takes one field's bytes into account, when they say anything.
     void Add(std::string_view Field);
     // The code page the fields were most likely written in: one of
-    // CodePages(), Windows-1252 for a guess outside them; nothing when no
+    // CodePages(), Windows-1252 for a guess outside them, or where the
+    // fields say too little to tell (TooLittleToTell); nothing when no
     // field said anything.
     std::optional<TCodePage> Result() const;
+    // Whether the fields are too few to tell their code page from
+    // Windows-1252: fewer than WeakBytes bytes beyond ASCII, which read in
+    // Windows-1252 as Western words do (a few accented Latin letters among
+    // plain ones). A handful of "Motörhead" and "Déjà Vu" read as well in
+    // Central European or Baltic code pages; text of another script reads
+    // in Windows-1252 as words made of accented letters alone, and is told.
+    bool TooLittleToTell() const;
+    static constexpr std::size_t WeakBytes = 24;
 
     // The detector's own answer for Text ("WINDOWS-1251"), as the code page
     // it stands for; false for one outside CodePages().

@@ -236,3 +236,41 @@ TEST_F(CodePageTest, TheMenuNamesEveryCodePageAndTheKeyboardOpensIt) {
     QTest::keyClick(MainForm, Qt::Key_E, Qt::ControlModifier);
     EXPECT_TRUE(Opened);
 }
+
+// Fifteen Western files, five with an accented word: too little to tell a
+// code page from Windows-1252, which reads them, and the menu says so. Five
+// Russian tags are still found.
+TEST_F(CodePageTest, AFewAccentedWordsKeepWindows1252AndTheMenuSaysWhy) {
+    const std::pair<const char*, const char*> Accented[] = {
+        {"Déjà Vu", "Beyoncé"},
+        {"Jóga", "Björk"},
+        {"Ace of Spades", "Motörhead"},
+        {"Eres", "Café Tacvba"},
+        {"Nothing Compares 2 U", "Sinéad O'Connor"}};
+    std::vector<std::string> Files;
+    for (int I = 0; I < 15; ++I) {
+        const std::string Name = "song" + std::to_string(I) + ".mp3";
+        const auto [Title, Artist] =
+            I < 5 ? Accented[I] : std::pair<const char*, const char*>{"Plain Song", "Plain Band"};
+        WriteBytes(Dir / Name, Audio + TagBytes(InCodePage(Title, "CP1252"),
+                                                InCodePage(Artist, "CP1252"), "Plain Album"));
+        Files.push_back(Dir / Name);
+    }
+    ListFiles(Files);
+    EXPECT_EQ(Entry("Automatic")->text(),
+              "Automatic (Western, Windows-1252: too little text to tell)");
+    Run("rbRenameMethod0", "rbRenameOption0");
+    EXPECT_TRUE(FileExists(Dir / "Beyoncé-Déjà Vu.mp3"));
+    EXPECT_TRUE(FileExists(Dir / "Motörhead-Ace of Spades.mp3"));
+
+    const TTempDir Russian;
+    std::vector<std::string> RussianFiles;
+    const char* Titles[] = {"Кино", "Звезда", "Группа крови", "Пачка сигарет", "Кукушка"};
+    for (int I = 0; I < 5; ++I) {
+        RussianFiles.push_back(Russian / ("r" + std::to_string(I) + ".mp3"));
+        WriteBytes(RussianFiles.back(),
+                   Audio + TagBytes(InCodePage(Titles[I], "CP1251"), "Band", ""));
+    }
+    ListFolder(Russian.Path());
+    EXPECT_EQ(Entry("Automatic")->text(), "Automatic (detected: Cyrillic, Windows-1251)");
+}

@@ -67,8 +67,11 @@ void TCodePageMenu::ShowCodePage() {
     const QString Found = QString(Automatic.Script) + ", " + Automatic.Name + ")";
     for (const TEntry& Entry : FEntries) {
         if (!Entry.Page)
-            Entry.Action->setText(Detected ? "Automatic (detected: " + Found
-                                           : "Automatic (nothing to detect: " + Found);
+            Entry.Action->setText(!Detected ? "Automatic (nothing to detect: " + Found
+                                  : FList.DetectedFromTooLittle()
+                                      ? "Automatic (" + QString(Automatic.Script) + ", " +
+                                            Automatic.Name + ": too little text to tell)"
+                                      : "Automatic (detected: " + Found);
         Entry.Action->setChecked(Entry.Page == FList.ChosenCodePage());
     }
     FButton->setAccessibleDescription(QString::fromStdString(CodePageText(Codec.Page())) +
