@@ -1,5 +1,7 @@
 #include "codepage/CodePage.h"
 
+#include <algorithm>
+
 #include "codepage/Utf8Text.h"
 
 #include <array>
@@ -170,4 +172,18 @@ void AddUnstorable(std::string& Unstorable, std::string_view More) {
         if (Unstorable.find(Char) == std::string::npos)
             Unstorable += Char;
     }
+}
+
+std::optional<TCodePage> PageThatHolds(const std::vector<std::string>& Texts) {
+    for (const TCodePageInfo& Info : CodePages()) {
+        if (Info.Page == TCodePage::Utf8)
+            continue;
+        const bool Holds =
+            std::all_of(Texts.begin(), Texts.end(), [&Info](const std::string& Text) {
+                return EncodeText(Text, Info.Page).Unstorable.empty();
+            });
+        if (Holds)
+            return Info.Page;
+    }
+    return std::nullopt;
 }

@@ -6,6 +6,7 @@
 // always UTF-8.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,8 @@ struct TEncoded {
     // given (TTagCodec): such bytes are never to be stored.
     std::string ReadsBackAs;
     bool Refused() const { return !Unstorable.empty() || !ReadsBackAs.empty(); }
+    // Stored as UTF-8 because the code page could not hold it (Automatic).
+    bool AsUtf8 = false;
 };
 
 // UTF-8 text in Page. Text that is not valid UTF-8 is taken as it is.
@@ -68,3 +71,7 @@ TEncoded EncodeText(std::string_view Utf8, TCodePage Page);
 // Adds to Unstorable each character of More (UTF-8) that it does not hold
 // yet: what cannot be stored is told once, however often it stands.
 void AddUnstorable(std::string& Unstorable, std::string_view More);
+
+// The first code page of CodePages() that holds every character of every
+// text of Texts (UTF-8), UTF-8 aside; nothing when none does.
+std::optional<TCodePage> PageThatHolds(const std::vector<std::string>& Texts);

@@ -101,6 +101,7 @@ TEncoded TTagCodec::Encode(std::string_view Text) const {
     if (!FChosen && Encoded.Refused()) {
         Encoded = {std::string(Text), {}, false, {}};
         CheckReadBack(Encoded, Text);
+        Encoded.AsUtf8 = true;
     }
     return Encoded;
 }
@@ -113,6 +114,7 @@ TEncoded TTagCodec::Fit(std::string_view Text, std::size_t Width) const {
     if (Whole.Bytes == Text) {
         TEncoded Cut{std::string(FitToWidth(Whole.Bytes, Width)), {}, true, {}};
         CheckReadBack(Cut, Cut.Bytes);
+        Cut.AsUtf8 = Whole.AsUtf8;
         return Cut;
     }
     // In the code page: whole characters, each as the code page stores it.

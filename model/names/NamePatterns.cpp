@@ -146,17 +146,19 @@ std::vector<std::string> SplitBaseName(std::string_view BaseName) {
 }
 
 TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
-                        const TTagCodec& Codec, std::string* Unstorable, std::uint8_t* CutPieces) {
+                        const TTagCodec& Codec, std::string* Unstorable, std::uint8_t* CutPieces,
+                        std::uint8_t* Utf8Pieces) {
     const auto& Fields = NamePatterns().at(static_cast<std::size_t>(Pattern)).Fields;
     if (Pieces.size() != Fields.size())
         return TFill::Misfit;
     std::vector<std::string> Stored;
     std::string Refused, ReadsBack;
-    std::uint8_t Cut = 0;
+    std::uint8_t Cut = 0, Utf8 = 0;
     for (const std::string& Piece : Pieces) {
         const std::string Text = Codec.Decode(Piece);
         TEncoded Field = Codec.Fit(Text, sizeof Tag.Title);
         Cut |= static_cast<std::uint8_t>(Field.Cut << Stored.size());
+        Utf8 |= static_cast<std::uint8_t>(Field.AsUtf8 << Stored.size());
         AddRefusal(Field.Unstorable.empty() ? ReadsBack : Refused, Field, Text);
         Stored.push_back(std::move(Field.Bytes));
     }
@@ -173,5 +175,7 @@ TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, 
         StrToTagField(Stored[I], FieldOf(Tag, Fields[I]));
     if (CutPieces)
         *CutPieces = Cut;
+    if (Utf8Pieces)
+        *Utf8Pieces = Utf8;
     return TFill::Filled;
 }

@@ -62,7 +62,9 @@ enum class TFill : std::uint8_t {
 // as Codec stores text, and cut after its last whole character that fits.
 // Tag is unchanged unless Filled; Unstorable, when given, gets the
 // characters that cannot be stored (or, ReadsBack, the piece and what it
-// would read back as), and CutPieces bit I is set when piece I was cut.
+// would read back as), and CutPieces bit I is set when piece I was cut,
+// Utf8Pieces bit I when it is stored as UTF-8 (the code page cannot hold it).
 TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, int Pattern,
                         const TTagCodec& Codec = TTagCodec::Automatic(),
-                        std::string* Unstorable = nullptr, std::uint8_t* CutPieces = nullptr);
+                        std::string* Unstorable = nullptr, std::uint8_t* CutPieces = nullptr,
+                        std::uint8_t* Utf8Pieces = nullptr);

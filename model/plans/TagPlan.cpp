@@ -36,9 +36,9 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
     const std::vector<std::string> Pieces = SplitBaseName(BaseNameOf(Entry.DisplayName()));
     const TID3v1Tag Before = TagToEdit(Entry.Tag());
     Step.Tag = Before;
-    std::uint8_t CutPieces = 0;
-    const TFill Fill =
-        FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable, &CutPieces);
+    std::uint8_t CutPieces = 0, Utf8Pieces = 0;
+    const TFill Fill = FillTagFromPieces(Step.Tag, Pieces, Pattern, Codec, &Step.Unstorable,
+                                         &CutPieces, &Utf8Pieces);
     switch (Fill) {
     case TFill::Misfit:
         Step.PieceCount = static_cast<std::uint8_t>(std::min<std::size_t>(Pieces.size(), 255));
@@ -57,6 +57,8 @@ TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
         Named |= FieldBit(Fields[I]);
         if (CutPieces >> I & 1)
             Step.Shortened |= FieldBit(Fields[I]);
+        if (Utf8Pieces >> I & 1)
+            Step.AsUtf8 |= FieldBit(Fields[I]);
     }
     if (!(Named & tfTitle) && !TagFieldView(Before.Title).empty())
         Step.Emptied |= tfTitle;
@@ -328,6 +330,20 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
                (!EndChanged || Stop(I, WriteErrorText("\"" + EntryAt(I).FileName() +
                                                       "\" changed while it was written")));
     };
+    // What the summary tells of fields written as UTF-8.
+    auto CountUtf8 = [&Run](const TTagStep& Step) {
+        const std::pair<std::uint8_t, std::string_view> Fields[] = {
+            {tfTitle, TagFieldView(Step.Tag.Title)},
+            {tfArtist, TagFieldView(Step.Tag.Artist)},
+            {tfAlbum, TagFieldView(Step.Tag.Album)},
+            {tfComment, TagFieldView(Step.Tag.Comment)}};
+        for (const auto& [Bit, Text] : Fields)
+            if (Step.AsUtf8 & Bit) {
+                ++Run.FieldsAsUtf8;
+                if (Run.Utf8Texts.size() < 100)
+                    Run.Utf8Texts.emplace_back(Text);
+            }
+    };
     TChunkWork Work;
     Work.Enter = [&](std::size_t From, std::size_t To) {
         ChunkEnd = To;
@@ -339,6 +355,7 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
             Run.NoSource += Plan[I].Action == TTagAction::NoSource;
         } else if (Write(I)) {
             ++Run.Processed;
+            CountUtf8(Plan[I]);
         } else if (Rules.GoOnPastFailures && !Run.Error.empty()) {
             ++Run.Failed;
             if (!Run.Reason.empty())

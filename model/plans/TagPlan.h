@@ -37,7 +37,7 @@ enum class TWriteBlock : std::uint8_t {
 };
 
 // Title, artist and album, as bits of TTagStep's field sets.
-enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4 };
+enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4, tfComment = 8 };
 
 // Where a write puts Entry's record, as far as the list knows its file.
 TTagPlacing PlacingOf(const TMediaInfo& Entry);
@@ -47,6 +47,8 @@ struct TTagStep {
     bool Fits = false; // the name splits into the pattern's pieces: Tag is set
     TTagPlacing Placing = TTagPlacing::Append;
     std::uint8_t Shortened = 0;          // fields cut to fit their 30 bytes
+    std::uint8_t AsUtf8 = 0;             // fields stored as UTF-8: the code page
+                                         // cannot hold them (Automatic)
     std::uint8_t Emptied = 0;            // fields that had text and that the pattern empties
     std::uint8_t PieceCount = 0;         // of a misfit name
     TWriteBlock Why = TWriteBlock::None; // of an unwritable file
@@ -91,6 +93,10 @@ struct TTagRun {
     std::string StoppedAt; // the file whose write failed, when one did
     std::string Error;     // and why, as the message box says it
     std::string Reason;    // the system's reason, where Error leaves it out
+    // Fields written as UTF-8, as TTagStep::AsUtf8 says, and some of their
+    // texts, which tell the code page that would hold them.
+    int FieldsAsUtf8 = 0;
+    std::vector<std::string> Utf8Texts;
     // Of a run that goes on past a file it cannot write: each such file
     // and why.
     std::vector<std::pair<std::string, std::string>> Failures;

@@ -18,9 +18,11 @@
 // track as ID3v1.1 keeps it (comment byte 28 zero, byte 29 the track) when
 // there is one; the genre; the header "TAG". Unstorable (when given) gets
 // the characters a chosen code page cannot hold (or, ReadsBack, the field
-// and what it would read back as).
+// and what it would read back as). Shortened and AsUtf8 (when given) get
+// the fields (TTagFieldBit) cut to fit and stored as UTF-8.
 TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
-                      std::string* Unstorable = nullptr);
+                      std::string* Unstorable = nullptr, std::uint8_t* Shortened = nullptr,
+                      std::uint8_t* AsUtf8 = nullptr);
 
 // Reads each file's ID3v2 tag (GoOn is asked after each, to let a window
 // breathe: a tag may hold a picture of hundreds of kilobytes; when it

@@ -134,3 +134,24 @@ TEST(TagsFromID3v2, AChosenCodePageThatCannotHoldTheTextTagsNothing) {
     EXPECT_EQ(RecordFromID3v2(Text, TTagCodec::Chosen(TCodePage::ShiftJis), Record), TFill::Filled);
     EXPECT_EQ(TagFieldToStr(Record.Title), "\x83\x8A\x83\x93");
 }
+
+TEST(TagsFromID3v2, FieldsStoredAsUtf8OrCutAreMarkedForThePreview) {
+    TID3v2Text Text;
+    Text.Title = "Медленная звезда навсегда"; // 48 bytes of UTF-8
+    Text.Artist = "Кино";
+    Text.Album = "Plain";
+    Text.Comment = "A comment longer than thirty bytes";
+    TID3v1Tag Record = EmptyID3v1Tag();
+    std::uint8_t Shortened = 0, AsUtf8 = 0;
+    ASSERT_EQ(RecordFromID3v2(Text, TTagCodec::Automatic(), Record, nullptr, &Shortened, &AsUtf8),
+              TFill::Filled);
+    EXPECT_EQ(AsUtf8, tfTitle | tfArtist);
+    EXPECT_EQ(Shortened, tfTitle | tfComment);
+    EXPECT_EQ(TagFieldToStr(Record.Title), "Медленная звезд");
+    // In the code page that holds them, neither is UTF-8 nor cut.
+    ASSERT_EQ(RecordFromID3v2(Text, TTagCodec::Automatic(TCodePage::Windows1251), Record, nullptr,
+                              &Shortened, &AsUtf8),
+              TFill::Filled);
+    EXPECT_EQ(AsUtf8, 0);
+    EXPECT_EQ(Shortened, tfComment);
+}

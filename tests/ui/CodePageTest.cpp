@@ -274,3 +274,27 @@ TEST_F(CodePageTest, AFewAccentedWordsKeepWindows1252AndTheMenuSaysWhy) {
     ListFolder(Russian.Path());
     EXPECT_EQ(Entry("Automatic")->text(), "Automatic (detected: Cyrillic, Windows-1251)");
 }
+
+// With no code page to go by, text Windows-1252 cannot hold is stored as
+// UTF-8, which loses nothing; the preview says so of each field, and the
+// run's summary names the code page that would hold it.
+TEST_F(CodePageTest, TextStoredAsUtf8IsSaidToBeAndTheCodePageThatWouldHoldItNamed) {
+    const std::string Song = Dir / "Кино-Медленная звезда навсегда.mp3";
+    WriteBytes(Song, Audio);
+    ListFiles({Song});
+    Control<QRadioButton>("rbRenameMethod1")->click();
+    Control<QToolButton>("btnPreview")->click();
+    auto* View = Control<QTreeView>("lstMediaNames");
+    EXPECT_EQ(View->model()->index(0, 0).data(Qt::AccessibleDescriptionRole).toString(),
+              QString::fromUtf8("will change: Кино (stored as UTF-8) / Медленная звезд (stored "
+                                "as UTF-8) (shortened) / no album, tag added"));
+    EXPECT_TRUE(LogLines().contains(
+        "2 fields will be stored as UTF-8: choose a code page in the menu to store them as "
+        "Windows-1251"))
+        << LogLines().join(" | ").toStdString();
+    Control<QPushButton>("btnRename")->click();
+    EXPECT_EQ(LogLines().mid(LogLines().size() - 2),
+              (QStringList{"2 fields stored as UTF-8: choose a code page in the menu to store "
+                           "them as Windows-1251",
+                           "ID3 tag set to 1 files"}));
+}

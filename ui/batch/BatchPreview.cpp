@@ -154,6 +154,8 @@ QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Ste
     QString Text = NameToDisplay(TagFieldView(Field));
     if (Text.isEmpty())
         Text = QString("no ") + What;
+    if (Step.AsUtf8 & Bit)
+        Text += " (stored as UTF-8)";
     if (Step.Shortened & Bit)
         Text += " (shortened)";
     return Text;
@@ -329,6 +331,20 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
         Lines << "1 file cannot be written: the run stops there";
     if (NotReached > 0)
         Lines << CountOf(NotReached, "files after it are not reached");
+    TTagRun AsUtf8;
+    for (const TTagStep& Step : Plan)
+        if (Step.Action == TTagAction::Write)
+            for (const auto& [Bit, Field] : {std::pair{tfTitle, TagFieldView(Step.Tag.Title)},
+                                             std::pair{tfArtist, TagFieldView(Step.Tag.Artist)},
+                                             std::pair{tfAlbum, TagFieldView(Step.Tag.Album)},
+                                             std::pair{tfComment, TagFieldView(Step.Tag.Comment)}})
+                if (Step.AsUtf8 & Bit) {
+                    ++AsUtf8.FieldsAsUtf8;
+                    if (AsUtf8.Utf8Texts.size() < 100)
+                        AsUtf8.Utf8Texts.emplace_back(Field);
+                }
+    if (AsUtf8.FieldsAsUtf8 > 0)
+        Lines << Utf8Line(AsUtf8, "fields will be stored as UTF-8");
 }
 
 std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {

@@ -34,8 +34,18 @@ QStringList RenameSummary(const TRenameRun& Run) {
     return Lines;
 }
 
+QString Utf8Line(const TTagRun& Run, const char* What) {
+    QString Line = CountOf(Run.FieldsAsUtf8, What);
+    if (const std::optional<TCodePage> Page = PageThatHolds(Run.Utf8Texts))
+        Line += QString(": choose a code page in the menu to store them as ") + InfoOf(*Page).Name;
+    return Line;
+}
+
 QStringList TagSummary(TBatchKind Kind, const TTagRun& Run) {
     QStringList Lines;
+    // Before the counts, which stay last.
+    if (Run.FieldsAsUtf8 > 0)
+        Lines << Utf8Line(Run, "fields stored as UTF-8");
     if (Kind == TBatchKind::Autoset) {
         Lines << "ID3 tag set to " + CountOf(Run.Processed, "files");
         if (Run.Failed > 0)

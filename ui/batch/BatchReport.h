@@ -24,6 +24,9 @@ QString UndoHint(const TBatchJournal& Journal);
 // The tag editor's Save on several files: the files not saved, named,
 // then "ID3 tag saved to N files" and the count of the others.
 QStringList SaveSummary(const TTagRun& Run);
+// "N fields stored as UTF-8" (What), and the code page of the menu that
+// would hold them, when one would.
+QString Utf8Line(const TTagRun& Run, const char* What);
 QStringList UndoSummary(const TBatchJournal::TUndoCount& Count);
 // What the journal read at start held, when it was more than a batch that
 // ended well (or nothing).
