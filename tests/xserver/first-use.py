@@ -67,8 +67,9 @@ def autoset_by_clicks_then_f1(process, window, tagged):
     "Autoset ID3"; then F1 still opens the about box."""
     click(window, "ID3Tag from Filename")
     click(window, "Rename Files")
+    # Under the sanitizers, beside another test, two files take seconds.
     for path in tagged:
-        if not eventually(lambda: has_tag(path), 5):
+        if not eventually(lambda: has_tag(path), 20):
             fail("the clicks after the dialog did not tag " + path)
     keys("F1")
     if not eventually(lambda: about_box_shown(process, window), 5):
@@ -105,7 +106,7 @@ def main(desktop):
     click(window, "ID3Tag from Filename")
     click(window, "Rename Files")
     for name in ("sub/A-One.mp3", "sub/B-Two.mp3", "C-Three.mp3"):
-        if not eventually(lambda: has_tag(os.path.join(given, name)), 5):
+        if not eventually(lambda: has_tag(os.path.join(given, name)), 20):
             fail(name + " given at start was not listed")
     stop(process)
     print("files given at start are listed")
