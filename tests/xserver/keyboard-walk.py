@@ -67,9 +67,16 @@ def walk(desktop):
     process, window = desktop.start(PROGRAM, [SONGS])
     log_line(process, r"^Media file has no tag information$")
 
-    heard = focus_walk(len(ORDER))
-    # The log's first line may be told before the log itself.
-    said = [name for name in heard if name in ORDER]
+    # Tab goes round the window in len(ORDER) presses, back to where it
+    # started: a walk whose events the accessibility bus did not pass on
+    # yet (under a sanitizer's load at start) is walked again, and must
+    # then be told whole.
+    for _ in range(3):
+        heard = focus_walk(len(ORDER))
+        # The log's first line may be told before the log itself.
+        said = [name for name in heard if name in ORDER]
+        if heard:
+            break
     if said[-len(ORDER):] != ORDER:
         fail("Tab took the focus through %s, not %s" % (heard, ORDER))
     print("Tab goes through " + ", ".join(ORDER))
