@@ -132,8 +132,7 @@ void TID3TagForm::FormShow() {
         return;
     }
     const int Track = TrackOf(FTag);
-    FShownTrack = Track ? QString::number(Track) : QString();
-    ui->txtTrack->setText(FShownTrack);
+    ui->txtTrack->setText(Track ? QString::number(Track) : QString());
     for (TTextField& Field : FFields)
         ShowField(Field);
     ui->cbGenre->setCurrentIndex(ui->cbGenre->findData(FTag.Genre));
@@ -268,15 +267,22 @@ void TID3TagForm::KeepChanges() {
         FChanges.Track = TrackShown();
     if (FGenrePicked && ui->cbGenre->currentIndex() >= 0)
         FChanges.Genre = static_cast<unsigned char>(ui->cbGenre->currentData().toInt());
-    if (!Unstorable.empty() || !ReadsBack.empty()) {
+    if (RefuseToStore(Unstorable, ReadsBack))
         FChanges = {};
-        ShowMessage(this, (!Unstorable.empty() ? "These characters cannot be stored in " +
-                                                     QString(InfoOf(FCodec.Page()).Name) + ": " +
-                                                     QString::fromStdString(Unstorable)
-                                               : QString::fromStdString(ReadsBack) + " in " +
-                                                     QString(InfoOf(FCodec.Page()).Name)) +
-                              ". Nothing was written.");
-    }
+}
+
+bool TID3TagForm::RefuseToStore(const std::string& Unstorable, const std::string& ReadsBack) {
+    const QString Page = InfoOf(FCodec.Page()).Name;
+    // A character the chosen code page cannot hold is never stored as "?"
+    // or dropped, nor is text that would read back as other text: nothing
+    // is written.
+    if (!Unstorable.empty())
+        ShowMessage(this, "These characters cannot be stored in " + Page + ": " +
+                              QString::fromStdString(Unstorable) + ". Nothing was written.");
+    else if (!ReadsBack.empty())
+        ShowMessage(this,
+                    QString::fromStdString(ReadsBack) + " in " + Page + ". Nothing was written.");
+    return !Unstorable.empty() || !ReadsBack.empty();
 }
 
 void TID3TagForm::btnSaveClick() {
@@ -295,20 +301,8 @@ void TID3TagForm::btnSaveClick() {
     for (const TTextField& Field : FFields)
         StoreField(Field, Field.Edit == ui->txtComment && Track ? Field.Width - 2 : Field.Width,
                    Unstorable, ReadsBack);
-    // A character the chosen code page cannot hold is never stored as "?"
-    // or dropped: nothing is written.
-    if (!Unstorable.empty()) {
-        ShowMessage(this, "These characters cannot be stored in " +
-                              QString(InfoOf(FCodec.Page()).Name) + ": " +
-                              QString::fromStdString(Unstorable) + ". Nothing was written.");
+    if (RefuseToStore(Unstorable, ReadsBack))
         return;
-    }
-    // Nor is text stored that would read back as other text.
-    if (!ReadsBack.empty()) {
-        ShowMessage(this, QString::fromStdString(ReadsBack) + " in " +
-                              QString(InfoOf(FCodec.Page()).Name) + ". Nothing was written.");
-        return;
-    }
     // A track makes the record ID3v1.1: its comment ends at byte 28. Taken
     // away, the byte that held it is cleared.
     if (Track) {

@@ -84,6 +84,9 @@ private:
     void ShowSeveral();
     // Save on several files: the fields changed, as they are stored.
     void KeepChanges();
+    // Tells why nothing is written, when Unstorable or ReadsBack (from
+    // AddRefusal) says anything; true then.
+    bool RefuseToStore(const std::string& Unstorable, const std::string& ReadsBack);
     // The width a changed comment is stored in: 28 where a track stands.
     std::size_t CommentWidth(bool TrackStands) const;
     // The track the edit gives, 0 for none.
@@ -98,7 +101,6 @@ private:
     TID3v1Tag FTag = EmptyID3v1Tag();
     TFileIdentity FIdentity;
     TTagCodec FCodec;
-    QString FShownTrack;
     bool FGenrePicked = false;
     std::vector<TID3v1Tag> FSeveral;
     TFieldChanges FChanges;

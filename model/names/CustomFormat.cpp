@@ -55,11 +55,7 @@ std::string FieldText(const TID3v1Tag& Tag, TFormatField Field, const TTagCodec&
         return (Track < 10 ? "0" : "") + std::to_string(Track);
     }
     case TFormatField::Genre:
-        if (Tag.Genre == NoGenre)
-            return {};
-        if (const std::string_view Name = GenreName(Tag.Genre); !Name.empty())
-            return std::string(Name);
-        return std::to_string(Tag.Genre);
+        return GenreText(Tag.Genre);
     }
     return {};
 }

@@ -27,17 +27,22 @@ TID3v1Tag WithChanges(TID3v1Tag Record, const TFieldChanges& Changes) {
     return Record;
 }
 
+TTagStep WholeRecordStep(const TMediaInfo& Entry, const TID3v1Tag& Record) {
+    TTagStep Step;
+    Step.Action = TTagAction::Write;
+    Step.Fits = true;
+    Step.Whole = true;
+    Step.Placing = PlacingOf(Entry);
+    Step.Tag = Record;
+    return Step;
+}
+
 TTagPlan PlanFieldChanges(const TMediaInfoList& List, const TFieldChanges& Changes) {
     return PlanWrites(List, TDiskCheck::Skip, TPlanReach::ToTheStop, [&](const TMediaInfo& Entry) {
-        TTagStep Step;
-        Step.Action = TTagAction::Write;
-        Step.Fits = true;
-        Step.Whole = true;
-        Step.Placing = PlacingOf(Entry);
         // The file's own record, byte for byte, where it ends in one.
         const bool Tagged = EndsInID3v1Tag(Entry.Identity().Size, Entry.End());
-        Step.Tag = WithChanges(Tagged ? Entry.End() : TagToEdit(EmptyID3v1Tag()), Changes);
-        return Step;
+        return WholeRecordStep(
+            Entry, WithChanges(Tagged ? Entry.End() : TagToEdit(EmptyID3v1Tag()), Changes));
     });
 }
 

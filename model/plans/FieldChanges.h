@@ -22,6 +22,9 @@ struct TFieldChanges {
 // leaves the comment's last byte zero.
 TID3v1Tag WithChanges(TID3v1Tag Record, const TFieldChanges& Changes);
 
+// The step that writes Record whole to Entry's file.
+TTagStep WholeRecordStep(const TMediaInfo& Entry, const TID3v1Tag& Record);
+
 // For each listed entry, its file's record with Changes (a file without a
 // tag gets a new one, with empty fields and no genre besides Changes).
 TTagPlan PlanFieldChanges(const TMediaInfoList& List, const TFieldChanges& Changes);

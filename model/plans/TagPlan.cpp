@@ -162,6 +162,20 @@ TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
 
 } // namespace
 
+void CountUtf8Fields(const TTagStep& Step, TTagRun& Into) {
+    const std::pair<std::uint8_t, std::string_view> Fields[] = {
+        {tfTitle, TagFieldView(Step.Tag.Title)},
+        {tfArtist, TagFieldView(Step.Tag.Artist)},
+        {tfAlbum, TagFieldView(Step.Tag.Album)},
+        {tfComment, TagFieldView(Step.Tag.Comment)}};
+    for (const auto& [Bit, Text] : Fields)
+        if (Step.AsUtf8 & Bit) {
+            ++Into.FieldsAsUtf8;
+            if (Into.Utf8Texts.size() < 100)
+                Into.Utf8Texts.emplace_back(Text);
+        }
+}
+
 TTagRun ApplyTagPlan(const TMediaInfoList& List, const TTagPlan& Plan, TBatchJournal& Journal,
                      const TGoOn& GoOn, const TProgress& Progress) {
     return ApplyTagPlanWith(List, Plan, Journal, GoOn, Progress, {});
@@ -330,20 +344,6 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
                (!EndChanged || Stop(I, WriteErrorText("\"" + EntryAt(I).FileName() +
                                                       "\" changed while it was written")));
     };
-    // What the summary tells of fields written as UTF-8.
-    auto CountUtf8 = [&Run](const TTagStep& Step) {
-        const std::pair<std::uint8_t, std::string_view> Fields[] = {
-            {tfTitle, TagFieldView(Step.Tag.Title)},
-            {tfArtist, TagFieldView(Step.Tag.Artist)},
-            {tfAlbum, TagFieldView(Step.Tag.Album)},
-            {tfComment, TagFieldView(Step.Tag.Comment)}};
-        for (const auto& [Bit, Text] : Fields)
-            if (Step.AsUtf8 & Bit) {
-                ++Run.FieldsAsUtf8;
-                if (Run.Utf8Texts.size() < 100)
-                    Run.Utf8Texts.emplace_back(Text);
-            }
-    };
     TChunkWork Work;
     Work.Enter = [&](std::size_t From, std::size_t To) {
         ChunkEnd = To;
@@ -355,7 +355,7 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
             Run.NoSource += Plan[I].Action == TTagAction::NoSource;
         } else if (Write(I)) {
             ++Run.Processed;
-            CountUtf8(Plan[I]);
+            CountUtf8Fields(Plan[I], Run);
         } else if (Rules.GoOnPastFailures && !Run.Error.empty()) {
             ++Run.Failed;
             if (!Run.Reason.empty())

@@ -102,6 +102,10 @@ struct TTagRun {
     std::vector<std::pair<std::string, std::string>> Failures;
 };
 
+// Adds Step's fields stored as UTF-8 to Into's count, and (the first 100)
+// their texts.
+void CountUtf8Fields(const TTagStep& Step, TTagRun& Into);
+
 // Carries the plan out entry by entry in the journalled frame of
 // journal/ChunkedRun.h: Progress is told and GoOn asked after each entry it
 // finishes. Whatever the plan

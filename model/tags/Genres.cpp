@@ -37,6 +37,13 @@ std::string_view GenreName(unsigned char Genre) {
                                                  : std::string_view();
 }
 
+std::string GenreText(unsigned char Genre) {
+    if (Genre == NoGenre)
+        return {};
+    const std::string_view Name = GenreName(Genre);
+    return Name.empty() ? std::to_string(Genre) : std::string(Name);
+}
+
 int ID3v1GenreOf(const std::string& Name) {
     std::string Number = Name;
     if (Number.size() > 2 && Number.front() == '(' && Number.back() == ')')

@@ -12,6 +12,10 @@
 // byte that names none.
 std::string_view GenreName(unsigned char Genre);
 
+// The genre as a name or a column shows it: its name, the number of a
+// byte that names none, nothing for 255.
+std::string GenreText(unsigned char Genre);
+
 // The genre number of Name in the ID3v1 list of 192 genres, letter case
 // aside; "(17)" and "17" name number 17. 255 for anything else.
 int ID3v1GenreOf(const std::string& Name);

@@ -18,13 +18,6 @@ TID3v1Tag Record(const std::string& Bytes) {
     return Tag;
 }
 
-std::string WithTrack(std::string Comment, unsigned char Track) {
-    Comment.resize(30, '\0');
-    Comment[28] = '\0';
-    Comment[29] = static_cast<char>(Track);
-    return Comment;
-}
-
 struct TParseCase {
     const char* Label;
     std::string Format;
@@ -66,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CustomFormat, ANameIsBuiltFromEachFieldOrNotAtAll) {
     const TTagCodec Codec = TTagCodec::Automatic();
     const TID3v1Tag Full =
-        Record(TagBytes("Song", "Band", "Album", "1999", WithTrack("note", 3), 17));
+        Record(TagBytes("Song", "Band", "Album", "1999", ID3v11Comment("note", 3), 17));
     struct TCase {
         const char* Format;
         std::string Name;
@@ -221,7 +214,7 @@ TEST(CustomFormat, ANameBuiltFromATagReadsBackAsItsFields) {
                 continue;
             const TID3v1Tag Tag =
                 Record(TagBytes(Fields[0], Fields[1], Fields[2], Year,
-                                WithTrack(Fields[3], static_cast<unsigned char>(Track)),
+                                ID3v11Comment(Fields[3], static_cast<unsigned char>(Track)),
                                 static_cast<unsigned char>(Genre)));
             const auto Built = Format.Build(Tag, TTagCodec::Automatic(), TNameRules::Posix);
             ASSERT_FALSE(Built.Missing) << Text;

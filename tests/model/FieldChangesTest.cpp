@@ -17,13 +17,6 @@ namespace {
 
 const std::string Audio(400, '\x11');
 
-std::string WithTrack(std::string Comment, unsigned char Track) {
-    Comment.resize(30, '\0');
-    Comment[28] = '\0';
-    Comment[29] = static_cast<char>(Track);
-    return Comment;
-}
-
 TID3v1Tag Record(const std::string& Bytes) {
     TID3v1Tag Tag;
     std::memcpy(&Tag, Bytes.data(), sizeof Tag);
@@ -74,17 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
         TChangeCase{"AlbumOnly", TagBytes("T", "A", std::string("Old\0junk", 8), "1999", "c", 17),
                     Album("New"), TagBytes("T", "A", "New", "1999", "c", 17)},
         TChangeCase{"NothingChanged",
-                    TagBytes("T", "A", "B", "1999", WithTrack("c", 4), 200),
+                    TagBytes("T", "A", "B", "1999", ID3v11Comment("c", 4), 200),
                     {},
-                    TagBytes("T", "A", "B", "1999", WithTrack("c", 4), 200)},
-        TChangeCase{"TrackCutsTheComment",
-                    TagBytes("T", "A", "B", "", "123456789012345678901234567890", 1), Track(3),
-                    TagBytes("T", "A", "B", "", WithTrack("1234567890123456789012345678", 3), 1)},
-        TChangeCase{"TrackTakenAway", TagBytes("T", "A", "B", "", WithTrack("c", 4), 1), Track(0),
-                    TagBytes("T", "A", "B", "", "c", 1)},
-        TChangeCase{"CommentKeepsTheTrack", TagBytes("T", "A", "B", "", WithTrack("c", 4), 1),
+                    TagBytes("T", "A", "B", "1999", ID3v11Comment("c", 4), 200)},
+        TChangeCase{
+            "TrackCutsTheComment", TagBytes("T", "A", "B", "", "123456789012345678901234567890", 1),
+            Track(3),
+            TagBytes("T", "A", "B", "", ID3v11Comment("1234567890123456789012345678", 3), 1)},
+        TChangeCase{"TrackTakenAway", TagBytes("T", "A", "B", "", ID3v11Comment("c", 4), 1),
+                    Track(0), TagBytes("T", "A", "B", "", "c", 1)},
+        TChangeCase{"CommentKeepsTheTrack", TagBytes("T", "A", "B", "", ID3v11Comment("c", 4), 1),
                     CommentAndGenre("new", 8),
-                    TagBytes("T", "A", "B", "", WithTrack("new", 4), 8)}),
+                    TagBytes("T", "A", "B", "", ID3v11Comment("new", 4), 8)}),
     [](const testing::TestParamInfo<TChangeCase>& Info) { return Info.param.Label; });
 
 TEST(FieldChanges, SavedToEveryFileEachKeepingItsOtherBytesAndTakenBackByUndo) {
@@ -92,7 +86,7 @@ TEST(FieldChanges, SavedToEveryFileEachKeepingItsOtherBytesAndTakenBackByUndo) {
     const std::vector<std::string> Paths{Dir / "a.mp3", Dir / "b.mp3", Dir / "c.mp3", Dir / "d.mp3",
                                          Dir / "e.mp3"};
     WriteBytes(Paths[0], Audio + TagBytes("Ta", "Aa", "Old", "1999", "one", 17));
-    WriteBytes(Paths[1], Audio + TagBytes("Tb", "Ab", "Old", "", WithTrack("two", 2), 200));
+    WriteBytes(Paths[1], Audio + TagBytes("Tb", "Ab", "Old", "", ID3v11Comment("two", 2), 200));
     WriteBytes(Paths[2], Audio); // no tag
     WriteBytes(Paths[3], Audio + TagBytes("Td", "Ad", "Old"));
     WriteBytes(Paths[4], Audio + TagBytes("Te", "Ae", "Old"));
@@ -122,7 +116,8 @@ TEST(FieldChanges, SavedToEveryFileEachKeepingItsOtherBytesAndTakenBackByUndo) {
     EXPECT_EQ(Run.Failures[1].first, Paths[4]);
 
     EXPECT_EQ(ReadBytes(Paths[0]), Audio + TagBytes("Ta", "Aa", "New", "1999", "one", 8));
-    EXPECT_EQ(ReadBytes(Paths[1]), Audio + TagBytes("Tb", "Ab", "New", "", WithTrack("two", 2), 8));
+    EXPECT_EQ(ReadBytes(Paths[1]),
+              Audio + TagBytes("Tb", "Ab", "New", "", ID3v11Comment("two", 2), 8));
     EXPECT_EQ(ReadBytes(Paths[2]), Audio + TagBytes("", "", "New", "", "", 8));
     EXPECT_EQ(ReadBytes(Paths[3]), Before[3]) << "another program's change stays";
 

@@ -18,12 +18,6 @@
 namespace {
 
 // An ID3v1.1 comment: 28 bytes, a zero byte, the track.
-std::string WithTrack(const std::string& Comment, char Track) {
-    std::string Field = Comment.substr(0, 28);
-    Field.resize(28, '\0');
-    return Field + '\0' + Track;
-}
-
 struct TExpected {
     TTagAction Action;
     std::string Record; // the last 128 bytes after the run ("" : the file is left as it was)
@@ -32,7 +26,7 @@ struct TExpected {
 const std::map<std::string, TExpected> Expected = {
     {"v23-latin1.mp3",
      {TTagAction::Write,
-      TagBytes("Caf\xE9", "Artist", "Album", "1999", WithTrack("short", 3), 17)}},
+      TagBytes("Caf\xE9", "Artist", "Album", "1999", ID3v11Comment("short", 3), 17)}},
     // Cut after its thirtieth letter, each stored as the code page stores it.
     {"v24-utf8.mp3",
      {TTagAction::Write,
@@ -40,7 +34,7 @@ const std::map<std::string, TExpected> Expected = {
                "berl\xE4nge mit Umlauten \xE4\xF6\xFC und",
                "M\xF6tley Cr\xFC"
                "e",
-               "Dr. Feelgood", "2003", WithTrack("A comment longer than 28 bytes", 5), 52)}},
+               "Dr. Feelgood", "2003", ID3v11Comment("A comment longer than 28 bytes", 5), 52)}},
     {"v23-utf16.mp3",
      {TTagAction::Write,
       TagBytes("D\xE9j\xE0 vu", "\xC4rtist", "", "", "thirty bytes of comment here!!", 17)}},

@@ -250,3 +250,9 @@ TDeepFolders::~TDeepFolders() {
     if (FFolders[0] >= 0)
         ::close(FFolders[0]);
 }
+
+std::string ID3v11Comment(std::string_view Text, unsigned char Track) {
+    std::string Comment(Text.substr(0, 28));
+    Comment.resize(29, '\0');
+    return Comment + static_cast<char>(Track);
+}

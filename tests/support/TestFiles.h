@@ -43,6 +43,10 @@ std::string TagBytes(std::string_view Title, std::string_view Artist, std::strin
                      std::string_view Year = "", std::string_view Comment = "",
                      unsigned char Genre = 0);
 
+// The comment field of an ID3v1.1 record: the first 28 bytes of Text,
+// zero bytes after it, then the track in the last byte.
+std::string ID3v11Comment(std::string_view Text, unsigned char Track);
+
 // The audio of a small real MP3 file made with an MPEG encoder.
 std::string FixtureBytes(const std::string& Name);
 // The lines (tag fields) of the code-page corpus file Name.txt.

@@ -19,13 +19,6 @@ namespace {
 
 const std::string Audio(300, '\x11');
 
-// A comment that makes the record ID3v1.1 with Track.
-std::string TrackComment(unsigned char Track) {
-    std::string Comment(30, '\0');
-    Comment[29] = static_cast<char>(Track);
-    return Comment;
-}
-
 enum TCol { Name, Title, Artist, Album, Year, Track, Genre, Comment, Folder };
 
 class ListColumnsTest : public MainWindowTest {
@@ -52,11 +45,12 @@ protected:
     // scripts, numbers, equal values and empty ones.
     std::vector<std::string> ListSix() {
         const std::vector<std::string> Files{
-            Song("01.mp3", TagBytes("Zebra", "Би-2", "", "1999", TrackComment(10), 17)),
-            Song("02.mp3", TagBytes("apple", "ABBA", "Gold", "2001", TrackComment(2), 0)),
+            Song("01.mp3", TagBytes("Zebra", "Би-2", "", "1999", ID3v11Comment("", 10), 17)),
+            Song("02.mp3", TagBytes("apple", "ABBA", "Gold", "2001", ID3v11Comment("", 2), 0)),
             Song("03.mp3", TagBytes("Banana", "ABBA", "Gold", "", "plain comment", 255)),
-            Song("04.mp3", TagBytes("Track 10", "椎名林檎", "無罪", "1985", TrackComment(1), 200)),
-            Song("05.mp3", TagBytes("Track 9", "", "Άλμπουμ", "abcd", TrackComment(3), 8)),
+            Song("04.mp3",
+                 TagBytes("Track 10", "椎名林檎", "無罪", "1985", ID3v11Comment("", 1), 200)),
+            Song("05.mp3", TagBytes("Track 9", "", "Άλμπουμ", "abcd", ID3v11Comment("", 3), 8)),
             Song("06.mp3"),
         };
         ListFiles(Files);

@@ -372,15 +372,6 @@ TEST_F(TagEditorTest, LayoutFocusOrderAndButtons) {
 
 namespace {
 
-// A comment of ID3v1.1: Text, then zero bytes, the track in the last byte.
-std::string WithTrack(const std::string& Text, unsigned char Track) {
-    std::string Comment = Text;
-    Comment.resize(30, '\0');
-    Comment[28] = '\0';
-    Comment[29] = static_cast<char>(Track);
-    return Comment;
-}
-
 struct TFieldCase {
     const char* Label;
     std::string Before; // the file's last 128 bytes
@@ -418,17 +409,19 @@ INSTANTIATE_TEST_SUITE_P(
                    [] { TypeText("txtYear", "2004"); }, TagBytes("T", "A", "B", "2004", "c", 17)},
         TFieldCase{"TrackMakesItID3v11", TagBytes("T", "A", "B", "", "short", 17),
                    [] { TypeText("txtTrack", "7"); },
-                   TagBytes("T", "A", "B", "", WithTrack("short", 7), 17)},
+                   TagBytes("T", "A", "B", "", ID3v11Comment("short", 7), 17)},
         // The comment loses what no longer fits: a track leaves it 28 bytes.
-        TFieldCase{"TrackCutsALongComment",
-                   TagBytes("T", "A", "B", "", "123456789012345678901234567890", 17),
-                   [] { TypeText("txtTrack", "12"); },
-                   TagBytes("T", "A", "B", "", WithTrack("1234567890123456789012345678", 12), 17)},
-        TFieldCase{"TrackTakenAway", TagBytes("T", "A", "B", "", WithTrack("c", 9), 17),
+        TFieldCase{
+            "TrackCutsALongComment",
+            TagBytes("T", "A", "B", "", "123456789012345678901234567890", 17),
+            [] { TypeText("txtTrack", "12"); },
+            TagBytes("T", "A", "B", "", ID3v11Comment("1234567890123456789012345678", 12), 17)},
+        TFieldCase{"TrackTakenAway", TagBytes("T", "A", "B", "", ID3v11Comment("c", 9), 17),
                    [] { TypeText("txtTrack", ""); }, TagBytes("T", "A", "B", "", "c", 17)},
-        TFieldCase{"CommentBesideATrack", TagBytes("T", "A", "B", "", WithTrack("c", 9), 17),
-                   [] { TypeText("txtComment", "a new comment that is too long to fit"); },
-                   TagBytes("T", "A", "B", "", WithTrack("a new comment that is too lo", 9), 17)},
+        TFieldCase{
+            "CommentBesideATrack", TagBytes("T", "A", "B", "", ID3v11Comment("c", 9), 17),
+            [] { TypeText("txtComment", "a new comment that is too long to fit"); },
+            TagBytes("T", "A", "B", "", ID3v11Comment("a new comment that is too lo", 9), 17)},
         TFieldCase{"GenrePicked", TagBytes("T", "A", "B", "", "", 17), [] { PickGenre("Jazz"); },
                    TagBytes("T", "A", "B", "", "", 8)},
         TFieldCase{"GenreNone", TagBytes("T", "A", "B", "", "", 17), [] { PickGenre("(none)"); },
@@ -439,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TFieldCase>& Info) { return Info.param.Label; });
 
 TEST_F(TagEditorTest, TheSevenFieldsShowTheRecord) {
-    List({Song("a.mp3", TagBytes("T", "A", "B", "1999", WithTrack("note", 7), 17)),
+    List({Song("a.mp3", TagBytes("T", "A", "B", "1999", ID3v11Comment("note", 7), 17)),
           Song("b.mp3", TagBytes("T", "A", "B", "", "", 200)),
           Song("c.mp3", TagBytes("T", "A", "B", "", "", 255))});
     struct TShown {
@@ -502,7 +495,7 @@ TEST_F(TagEditorTest, ASaveOfOneFileIsTakenBackByUndo) {
 TEST_F(TagEditorTest, SeveralFilesShowWhatTheyShareAndGetOnlyTheChangedFields) {
     const std::vector<std::string> Files{
         Song("a.mp3", TagBytes("Ta", "Band", "One", "1999", "x", 17)),
-        Song("b.mp3", TagBytes("Tb", "Band", "Two", "1999", WithTrack("y", 2), 8)),
+        Song("b.mp3", TagBytes("Tb", "Band", "Two", "1999", ID3v11Comment("y", 2), 8)),
         Song("c.mp3"), // no tag
         Song("d.mp3", TagBytes("Td", "Band", "Four", "1999", "z", 17))};
     std::vector<std::string> Before;
@@ -540,7 +533,7 @@ TEST_F(TagEditorTest, SeveralFilesShowWhatTheyShareAndGetOnlyTheChangedFields) {
     EXPECT_FALSE(Seen.FromName);
 
     EXPECT_EQ(TagOf(Files[0]), TagBytes("Ta", "Band", "Same", "1999", "x", 17));
-    EXPECT_EQ(TagOf(Files[1]), TagBytes("Tb", "Band", "Same", "1999", WithTrack("y", 2), 8));
+    EXPECT_EQ(TagOf(Files[1]), TagBytes("Tb", "Band", "Same", "1999", ID3v11Comment("y", 2), 8));
     EXPECT_EQ(ReadBytes(Files[2]), Before[2] + TagBytes("", "", "Same", "", "", 255));
     EXPECT_EQ(TagOf(Files[3]), TagBytes("Td", "Band", "Theirs", "1999", "z", 17));
     const QStringList Log = LogLines();

@@ -334,15 +334,7 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
     TTagRun AsUtf8;
     for (const TTagStep& Step : Plan)
         if (Step.Action == TTagAction::Write)
-            for (const auto& [Bit, Field] : {std::pair{tfTitle, TagFieldView(Step.Tag.Title)},
-                                             std::pair{tfArtist, TagFieldView(Step.Tag.Artist)},
-                                             std::pair{tfAlbum, TagFieldView(Step.Tag.Album)},
-                                             std::pair{tfComment, TagFieldView(Step.Tag.Comment)}})
-                if (Step.AsUtf8 & Bit) {
-                    ++AsUtf8.FieldsAsUtf8;
-                    if (AsUtf8.Utf8Texts.size() < 100)
-                        AsUtf8.Utf8Texts.emplace_back(Field);
-                }
+            CountUtf8Fields(Step, AsUtf8);
     if (AsUtf8.FieldsAsUtf8 > 0)
         Lines << Utf8Line(AsUtf8, "fields will be stored as UTF-8");
 }

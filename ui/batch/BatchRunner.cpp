@@ -164,12 +164,7 @@ std::string TBatchRunner::SaveOne(int Row, const TID3v1Tag& Record) {
     });
     TMediaInfoList One;
     One.Add(std::make_unique<TMediaInfo>(*Entry));
-    TTagStep Step;
-    Step.Action = TTagAction::Write;
-    Step.Fits = true;
-    Step.Whole = true;
-    Step.Placing = PlacingOf(*Entry);
-    Step.Tag = Record;
+    const TTagStep Step = WholeRecordStep(*Entry, Record);
     TTagRunRules Rules;
     Rules.OnlyUnchanged = true;
     return ApplyTagPlanWith(

@@ -54,13 +54,8 @@ QString FieldCellText(const TID3v1Tag& Tag, TListColumn Column) {
         const int Track = TrackOf(Tag);
         return Track ? QString::number(Track) : QString();
     }
-    case TListColumn::Genre: {
-        if (Tag.Genre == NoGenre)
-            return {};
-        const std::string_view Name = GenreName(Tag.Genre);
-        return Name.empty() ? QString::number(Tag.Genre)
-                            : QString::fromLatin1(Name.data(), static_cast<qsizetype>(Name.size()));
-    }
+    case TListColumn::Genre:
+        return QString::fromStdString(GenreText(Tag.Genre));
     case TListColumn::Name:
     case TListColumn::Folder:
         break;
