@@ -67,6 +67,8 @@ TID3TagForm::TID3TagForm(QWidget* parent) : QDialog(parent), ui(new Ui::TID3TagF
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btnTitleFromFilename, &QToolButton::clicked, this,
             &TID3TagForm::btnTitleFromFilenameClick);
+    connect(ui->btnFieldsFromFilename, &QPushButton::clicked, this,
+            &TID3TagForm::btnFieldsFromFilenameClick);
 }
 
 TID3TagForm::~TID3TagForm() = default;
@@ -123,6 +125,7 @@ void TID3TagForm::showEvent(QShowEvent* Event) {
 
 void TID3TagForm::FormShow() {
     ui->btnTitleFromFilename->setEnabled(!Several());
+    OfferFieldsFromName();
     for (TTextField& Field : FFields)
         Field.Edit->setPlaceholderText({});
     ui->txtTrack->setPlaceholderText({});
@@ -331,4 +334,44 @@ void TID3TagForm::btnSaveClick() {
 
 void TID3TagForm::btnTitleFromFilenameClick() {
     ui->txtTitle->setText(BytesToDisplay(BaseNameOf(ExtractFileName(FFileName))));
+}
+
+std::optional<TCustomFormat::TValues> TID3TagForm::ValuesFromName() const {
+    if (!FForm.IsCustom() || !FForm.Format().Usable() || Several())
+        return std::nullopt;
+    // As "Autoset ID3" reads the name.
+    return FForm.Format().Read(FCodec.Decode(BaseNameOf(ExtractFileName(FFileName))));
+}
+
+void TID3TagForm::OfferFieldsFromName() {
+    const bool Custom = FForm.IsCustom() && FForm.Format().Usable();
+    ui->btnFieldsFromFilename->setVisible(Custom);
+    ui->btnFieldsFromFilename->setEnabled(ValuesFromName().has_value());
+}
+
+void TID3TagForm::btnFieldsFromFilenameClick() {
+    const std::optional<TCustomFormat::TValues> Values = ValuesFromName();
+    if (!Values)
+        return;
+    auto Value = [&Values](TFormatField Field) -> const std::optional<std::string>& {
+        return (*Values)[static_cast<std::size_t>(Field)];
+    };
+    const std::pair<TFormatField, QLineEdit*> Texts[] = {
+        {TFormatField::Title, ui->txtTitle}, {TFormatField::Artist, ui->txtArtist},
+        {TFormatField::Album, ui->txtAlbum}, {TFormatField::Year, ui->txtYear},
+        {TFormatField::Track, ui->txtTrack}, {TFormatField::Comment, ui->txtComment}};
+    for (const auto& [Field, Edit] : Texts) {
+        if (!Value(Field))
+            continue;
+        // As if typed: cut after the last whole character that fits.
+        QString Text = QString::fromStdString(*Value(Field));
+        if (const auto* Validator = qobject_cast<const TTagFieldValidator*>(Edit->validator()))
+            Text = Validator->Fitted(Text);
+        Edit->setText(Text);
+        Edit->setModified(true);
+    }
+    if (const auto& Genre = Value(TFormatField::Genre)) {
+        ui->cbGenre->setCurrentIndex(ui->cbGenre->findData(std::stoi(*Genre)));
+        FGenrePicked = true;
+    }
 }

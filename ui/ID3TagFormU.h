@@ -6,12 +6,14 @@
 #include "MediaInfoUtil.h"
 #include "codepage/TagCodec.h"
 #include "door/FileIdentity.h"
+#include "names/NameForm.h"
 #include "plans/FieldChanges.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,10 @@ public:
     void SetSaver(TSaver Saver) { FSaver = std::move(Saver); }
     // How the fields are read and stored: the list's code page.
     void SetCodec(const TTagCodec& Codec);
+    // The window's choice of names: where it is a custom format that the
+    // file's name matches, the editor offers to fill the format's fields
+    // from the name (btnFieldsFromFilename).
+    void SetNameForm(const TNameForm& Form) { FForm = Form; }
     const std::string& FileName() const { return FFileName; }
     const TID3v1Tag& Tag() const { return FTag; }
 
@@ -55,6 +61,7 @@ public slots:
     void FormShow();
     void btnSaveClick();
     void btnTitleFromFilenameClick();
+    void btnFieldsFromFilenameClick();
 
 protected:
     void showEvent(QShowEvent* Event) override;
@@ -94,6 +101,9 @@ private:
     // A track leaves the comment 28 bytes: a longer comment is cut to fit.
     void FollowTrack();
     void FillGenres();
+    // The fields the file's name gives by the custom format, if it matches.
+    std::optional<TCustomFormat::TValues> ValuesFromName() const;
+    void OfferFieldsFromName();
 
     std::unique_ptr<Ui::TID3TagForm> ui;
     std::vector<TTextField> FFields; // title, artist, album, year, comment
@@ -105,6 +115,7 @@ private:
     std::vector<TID3v1Tag> FSeveral;
     TFieldChanges FChanges;
     TSaver FSaver;
+    TNameForm FForm;
 };
 
 extern TID3TagForm* ID3TagForm;

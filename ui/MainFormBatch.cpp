@@ -27,15 +27,15 @@ void TMainForm::btnRenameClick() {
 }
 
 void TMainForm::RenameFilesFromTags() {
-    FBatch->RunRenames(RenameOptionIndex());
+    FBatch->RunRenames(NameForm());
 }
 
 void TMainForm::SetTagsFromFileNames() {
-    FBatch->RunTagWrites(TBatchKind::Autoset, RenameOptionIndex());
+    FBatch->RunTagWrites(TBatchKind::Autoset, NameForm());
 }
 
 void TMainForm::CopyTagsFromID3v2() {
-    FBatch->RunTagWrites(TBatchKind::TagsFromV2, RenameOptionIndex());
+    FBatch->RunTagWrites(TBatchKind::TagsFromV2, NameForm());
 }
 
 void TMainForm::btnUndoClick() {

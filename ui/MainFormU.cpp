@@ -126,6 +126,8 @@ void TMainForm::FormCreate() {
     ui->lstMediaNames->SetUpColumns();
 
     FCodePages = new TCodePageMenu(ui->btnCodePage, *FMediaList, this);
+    FCustomFormat.emplace(ui->txtCustomFormat);
+    FCustomFormat->ShowRefusal(*FMediaList);
     FBatch = std::make_unique<TBatchRunner>(
         *FMediaList, TBatchRunner::TWindow{ui->pbRenameProgress, ui->btnCancel, ui->btnUndo, FLog,
                                            [this] { FMediaModel->ResetRows(0); },
@@ -249,11 +251,15 @@ void TMainForm::ConnectHandlers() {
     Bind(ui->btnRemoveFailing, &QToolButton::clicked, &TMainForm::btnRemoveFailingClick);
     // The preview follows the pattern: one plan per choice, not two.
     for (QRadioButton* Option : {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
-                                 ui->rbRenameOption3, ui->rbRenameOption4})
+                                 ui->rbRenameOption3, ui->rbRenameOption4, ui->rbRenameOption5})
         connect(Option, &QRadioButton::toggled, this, [this](bool Checked) {
             if (Checked)
                 RunCommand([this] { UpdatePreview(); });
         });
+    connect(ui->rbRenameOption5, &QRadioButton::toggled, ui->txtCustomFormat,
+            &QLineEdit::setEnabled);
+    connect(ui->txtCustomFormat, &QLineEdit::textChanged, this,
+            [this] { RunCommand([this] { txtCustomFormatChange(); }); });
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::selectionChanged,
          &TMainForm::lstMediaNamesSelectionChange);
     Bind(ui->lstMediaNames->selectionModel(), &QItemSelectionModel::currentChanged,
@@ -316,11 +322,25 @@ void TMainForm::NameControlsForScreenReaders() {
 
 int TMainForm::RenameOptionIndex() const {
     const QRadioButton* Options[] = {ui->rbRenameOption0, ui->rbRenameOption1, ui->rbRenameOption2,
-                                     ui->rbRenameOption3, ui->rbRenameOption4};
-    for (int I = 0; I < 5; ++I)
+                                     ui->rbRenameOption3, ui->rbRenameOption4, ui->rbRenameOption5};
+    for (int I = 0; I < 6; ++I)
         if (Options[I]->isChecked())
             return I;
     return -1;
+}
+
+TNameForm TMainForm::NameForm() const {
+    const int Option = RenameOptionIndex();
+    if (Option == CustomFormatOption)
+        return TNameForm::Custom(ui->txtCustomFormat->text().toStdString());
+    return TNameForm(Option);
+}
+
+void TMainForm::txtCustomFormatChange() {
+    FCustomFormat->Remember(ui->txtCustomFormat->text());
+    FCustomFormat->ShowRefusal(*FMediaList);
+    if (RenameOptionIndex() == CustomFormatOption)
+        UpdatePreview();
 }
 
 TBatchKind TMainForm::RenameMethod() const {
@@ -394,6 +414,8 @@ void TMainForm::RebuildView() {
     // The rows and the log show the tags in the code page of the list as
     // it is now.
     FCodePages->FollowList();
+    // A format's literal may be refused by a disk the list now reaches.
+    FCustomFormat->ShowRefusal(*FMediaList);
     if (FMediaModel->rowCount() > 0)
         ui->lstMediaNames->setCurrentIndex(FMediaModel->index(0, 0));
     UpdatePreview();
@@ -559,7 +581,7 @@ void TMainForm::UpdatePreview() {
         lstMediaNamesSelectionChange();
         return;
     }
-    FPreview.Plan(*FMediaList, RenameMethod(), RenameOptionIndex());
+    FPreview.Plan(*FMediaList, RenameMethod(), NameForm());
     FMediaModel->RowsChanged();
     FLog->SetLines(FPreview.Summary());
 }
@@ -602,6 +624,7 @@ void TMainForm::EditTags(const std::vector<int>& Rows) {
         ID3TagForm->SetSeveral(Tags);
     }
     ID3TagForm->SetCodec(FMediaList->Codec());
+    ID3TagForm->SetNameForm(NameForm());
     ID3TagForm->move(frameGeometry().center() - ID3TagForm->rect().center());
     KeepOnScreen(ID3TagForm);
     const bool Saved = ID3TagForm->exec() == QDialog::Accepted;

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "batch/BatchPreview.h"
+#include "batch/CustomFormatEdit.h"
 #include "list/ListLoad.h"
 
 #include <functional>
@@ -110,7 +111,14 @@ private:
     int SelectedRow() const;
     // Puts the media list in the order of a header's column.
     void SortMediaList(int Column, Qt::SortOrder Direction);
+    // The checked item of "Rename Options", 0 to 5; the last is the custom
+    // format.
     int RenameOptionIndex() const;
+    static constexpr int CustomFormatOption = 5;
+    // How the batches put names and tags together: the pattern chosen, or
+    // the custom format as the edit holds it now.
+    TNameForm NameForm() const;
+    void txtCustomFormatChange();
     // The method whose radio button is checked.
     TBatchKind RenameMethod() const;
     // Plans the chosen method anew while the preview is on; when it has
@@ -133,6 +141,7 @@ private:
     TCodePageMenu* FCodePages = nullptr;
     std::unique_ptr<TBatchRunner> FBatch;
     std::unique_ptr<TWindowGrowth> FGrowth;
+    std::optional<TCustomFormatEdit> FCustomFormat;
     bool FCloseAsked = false; // by the window manager, while a command ran
 };
 

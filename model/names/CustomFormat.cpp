@@ -235,11 +235,11 @@ std::optional<TCustomFormat::TValues> TCustomFormat::Read(std::string_view BaseN
     return Values;
 }
 
-bool FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const TTagCodec& Codec,
-                    std::string* Unstorable, std::uint8_t* Shortened) {
+TFill FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const TTagCodec& Codec,
+                     std::string* Unstorable, std::uint8_t* Shortened, std::uint8_t* AsUtf8) {
     TID3v1Tag Made = Tag;
     std::string Refused, ReadsBack;
-    std::uint8_t Cut = 0;
+    std::uint8_t Cut = 0, Utf8 = 0;
     const auto& Track = Values[static_cast<std::size_t>(TFormatField::Track)];
     const int TrackNumber = Track ? std::stoi(*Track) : TrackOf(Tag);
     auto Store = [&](TFormatField Field, char* Into, std::size_t Width, std::size_t Room) {
@@ -252,6 +252,7 @@ bool FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const 
             return;
         }
         Cut |= static_cast<std::uint8_t>(Stored.Cut << static_cast<int>(Field));
+        Utf8 |= static_cast<std::uint8_t>(Stored.AsUtf8 << static_cast<int>(Field));
         std::memset(Into, 0, Width);
         std::memcpy(Into, Stored.Bytes.data(), std::min(Stored.Bytes.size(), Room));
     };
@@ -264,13 +265,13 @@ bool FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const 
     if (!Refused.empty() || !ReadsBack.empty()) {
         if (Unstorable)
             *Unstorable = Refused.empty() ? ReadsBack : Refused;
-        return false;
+        return Refused.empty() ? TFill::ReadsBack : TFill::Unstorable;
     }
     if (Track) {
         // ID3v1.1: the comment keeps 28 bytes, a zero and the track follow.
-        if (!Values[static_cast<std::size_t>(TFormatField::Comment)] &&
-            TagFieldView(Made.Comment).size() > 28)
-            Cut |= static_cast<std::uint8_t>(1 << static_cast<int>(TFormatField::Comment));
+        if (!Values[static_cast<std::size_t>(TFormatField::Comment)])
+            Cut |= static_cast<std::uint8_t>(CutCommentForTrack(Made.Comment)
+                                             << static_cast<int>(TFormatField::Comment));
         Made.Comment[28] = '\0';
         Made.Comment[29] = static_cast<char>(TrackNumber);
     }
@@ -279,5 +280,7 @@ bool FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const 
     Tag = Made;
     if (Shortened)
         *Shortened = Cut;
-    return true;
+    if (AsUtf8)
+        *AsUtf8 = Utf8;
+    return TFill::Filled;
 }

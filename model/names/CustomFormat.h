@@ -7,6 +7,7 @@
 
 #include "ID3v1Tag.h"
 #include "codepage/TagCodec.h"
+#include "names/NamePatterns.h"
 #include "names/PathRules.h"
 
 #include <array>
@@ -69,7 +70,9 @@ private:
 
 // The record Tag with the fields Values names set (stored as Codec stores
 // text, cut to fit; a track makes it ID3v1.1), every other byte kept.
-// Shortened gets the fields cut to fit (bits 1 << field). False, with the
-// characters in Unstorable, when Codec refuses a value.
-bool FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const TTagCodec& Codec,
-                    std::string* Unstorable = nullptr, std::uint8_t* Shortened = nullptr);
+// Shortened gets the fields cut to fit, AsUtf8 those stored as UTF-8 (bits
+// 1 << field). Tag is unchanged unless Filled; Unstorable then gets what
+// Codec refuses, as FillTagFromPieces tells it.
+TFill FillFromValues(TID3v1Tag& Tag, const TCustomFormat::TValues& Values, const TTagCodec& Codec,
+                     std::string* Unstorable = nullptr, std::uint8_t* Shortened = nullptr,
+                     std::uint8_t* AsUtf8 = nullptr);

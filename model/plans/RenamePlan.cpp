@@ -30,7 +30,7 @@ bool IsFileType(unsigned char Type) {
     return Type == DT_REG || Type == DT_LNK || Type == DT_UNKNOWN;
 }
 
-TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec,
+TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCodec& Codec,
                     TFolderView& Folders) {
     using enum TRenameAction;
     using enum TRenameReason;
@@ -43,7 +43,18 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec
         }
         return Step;
     }
-    if (NamesNothing(Entry.Tag(), Pattern)) {
+    std::string BaseName;
+    if (Form.IsCustom()) {
+        TCustomFormat::TBuilt Built = Form.Format().Build(Entry.Tag(), Codec, TNameRules::Posix);
+        // No name starts or ends with a bare separator.
+        if (Built.Missing) {
+            TRenameStep Step;
+            Step.Reason = FieldEmpty;
+            Step.Missing = *Built.Missing;
+            return Step;
+        }
+        BaseName = std::move(Built.Name);
+    } else if (NamesNothing(Entry.Tag(), Form.Pattern())) {
         TRenameStep Step;
         Step.Reason = EmptyName;
         return Step;
@@ -52,8 +63,11 @@ TRenameStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec
     TRenameStep Step;
     Step.Action = Rename;
     Step.Rules = Folder.Rules;
-    Step.NewPath = BuildRenamedPath(Entry.FileName(),
-                                    BuildBaseName(Entry.Tag(), Pattern, Folder.Rules, Codec));
+    if (!Form.IsCustom())
+        BaseName = BuildBaseName(Entry.Tag(), Form.Pattern(), Folder.Rules, Codec);
+    else if (Folder.Rules != TNameRules::Posix)
+        MakeNameSafe(BaseName, Folder.Rules); // replaces more than the Posix rules, never less
+    Step.NewPath = BuildRenamedPath(Entry.FileName(), BaseName);
     auto Refuse = [&Step](TRenameReason Why) {
         Step.Action = Fail;
         Step.Reason = Why;
@@ -135,13 +149,13 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned, std::string&
 
 } // namespace
 
-TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern, const TGoOn& GoOn) {
+TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn) {
     TFolderView Folders;
     const TTagCodec Codec = List.Codec();
     TRenamePlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     for (std::int32_t I = 0; I < List.Count(); ++I) {
-        Plan.push_back(PlanOne(*List.GetItem(I), Pattern, Codec, Folders));
+        Plan.push_back(PlanOne(*List.GetItem(I), Form, Codec, Folders));
         if (!GoOn())
             break;
     }

@@ -7,6 +7,7 @@
 #include "MediaInfoList.h"
 #include "door/RenameNoReplace.h"
 #include "journal/ChunkedRun.h"
+#include "names/NameForm.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@ enum class TRenameReason : std::uint8_t {
     NoTag,
     Unreadable,   // no tag, because the file could not be read (Error says why)
     EmptyName,    // every field the pattern names is empty
+    FieldEmpty,   // a field the format names is empty (Missing says which)
     Vanished,     // the file is no longer there
     ListedTwice,  // an earlier row of this batch renames the same file
     TooLong,      // the file system takes no name that long
@@ -40,16 +42,18 @@ enum class TRenameReason : std::uint8_t {
 struct TRenameStep {
     TRenameAction Action = TRenameAction::Fail;
     TRenameReason Reason = TRenameReason::None;
-    TNameRules Rules = TNameRules::Posix; // how the file's folder compares names
-    int Error = 0;                        // Unreadable: errno of the read
-    std::string NewPath;                  // empty when no name could be built
+    TNameRules Rules = TNameRules::Posix;       // how the file's folder compares names
+    int Error = 0;                              // Unreadable: errno of the read
+    TFormatField Missing = TFormatField::Title; // FieldEmpty: the first empty field
+    std::string NewPath;                        // empty when no name could be built
 };
 
 using TRenamePlan = std::vector<TRenameStep>;
 
 // GoOn is asked after each file's step is worked out; when it says stop
 // the plan ends there, shorter than the list.
-TRenamePlan PlanRenames(const TMediaInfoList& List, int Pattern, const TGoOn& GoOn = {});
+// A custom format must be usable (TNameForm::RefusalOver).
+TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn = {});
 
 struct TRenameRun {
     int Renamed = 0;

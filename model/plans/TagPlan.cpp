@@ -7,6 +7,7 @@
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
 #include "plans/WriteCheck.h"
+#include "tags/Genres.h"
 #include "tags/TagFile.h"
 #include "tags/TagWriter.h"
 
@@ -29,6 +30,65 @@ std::uint8_t FieldBit(TTagField Field) {
         break;
     }
     return tfAlbum;
+}
+
+std::uint8_t FieldBit(TFormatField Field) {
+    switch (Field) {
+    case TFormatField::Title:
+        return tfTitle;
+    case TFormatField::Artist:
+        return tfArtist;
+    case TFormatField::Album:
+        return tfAlbum;
+    case TFormatField::Year:
+        return tfYear;
+    case TFormatField::Track:
+        return tfTrack;
+    case TFormatField::Genre:
+        return tfGenre;
+    case TFormatField::Comment:
+        break;
+    }
+    return tfComment;
+}
+
+// Bits 1 << field of a format's fields as the bits of a step's sets.
+std::uint8_t StepBits(std::uint8_t FormatBits) {
+    std::uint8_t Bits = 0;
+    for (std::size_t I = 0; I < FormatFieldCount; ++I)
+        if (FormatBits >> I & 1)
+            Bits |= FieldBit(static_cast<TFormatField>(I));
+    return Bits;
+}
+
+// The fields a name gives by the user's format; the fields it does not
+// name keep the bytes the file holds.
+TTagStep PlanByFormat(const TMediaInfo& Entry, const TCustomFormat& Format,
+                      const TTagCodec& Codec) {
+    TTagStep Step;
+    const TID3v1Tag Before = TagToEdit(Entry.Tag());
+    Step.Tag = Before;
+    const auto Values = Format.Read(Codec.Decode(BaseNameOf(Entry.DisplayName())));
+    if (!Values)
+        return Step;
+    std::uint8_t Cut = 0, Utf8 = 0;
+    const TFill Fill = FillFromValues(Step.Tag, *Values, Codec, &Step.Unstorable, &Cut, &Utf8);
+    if (Fill != TFill::Filled) {
+        Step.Action = TTagAction::Unstorable;
+        Step.ReadsBack = Fill == TFill::ReadsBack;
+        return Step;
+    }
+    std::uint8_t Named = 0;
+    for (std::size_t I = 0; I < FormatFieldCount; ++I)
+        if ((*Values)[I])
+            Named |= static_cast<std::uint8_t>(1 << I);
+    Step.Sets = StepBits(Named);
+    Step.Shortened = StepBits(Cut);
+    Step.AsUtf8 = StepBits(Utf8);
+    Step.Fits = true;
+    Step.Placing = PlacingOf(Entry);
+    Step.Action = TTagAction::Write;
+    return Step;
 }
 
 TTagStep PlanOne(const TMediaInfo& Entry, int Pattern, const TTagCodec& Codec) {
@@ -108,23 +168,46 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
     return Plan;
 }
 
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check, TPlanReach Reach,
-                  const TGoOn& GoOn) {
+TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form, TDiskCheck Check,
+                  TPlanReach Reach, const TGoOn& GoOn) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
-        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Pattern, Codec); },
+        List, Check, Reach,
+        [&](const TMediaInfo& Entry) {
+            return Form.IsCustom() ? PlanByFormat(Entry, Form.Format(), Codec)
+                                   : PlanOne(Entry, Form.Pattern(), Codec);
+        },
         GoOn);
 }
 
-TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned, bool Whole) {
+TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned, bool Whole,
+                     std::uint8_t Sets) {
     if (Whole)
         return Planned;
     // A file without a tag has audio in its last bytes: its new tag starts
     // empty, with no genre.
     TID3v1Tag Tag = EndsInTag ? End : TagToEdit(EmptyID3v1Tag());
-    std::memcpy(Tag.Title, Planned.Title, sizeof Tag.Title);
-    std::memcpy(Tag.Artist, Planned.Artist, sizeof Tag.Artist);
-    std::memcpy(Tag.Album, Planned.Album, sizeof Tag.Album);
+    auto Take = [Sets](std::uint8_t Bit, char* Into, const char* From, std::size_t Size) {
+        if (Sets & Bit)
+            std::memcpy(Into, From, Size);
+    };
+    Take(tfTitle, Tag.Title, Planned.Title, sizeof Tag.Title);
+    Take(tfArtist, Tag.Artist, Planned.Artist, sizeof Tag.Artist);
+    Take(tfAlbum, Tag.Album, Planned.Album, sizeof Tag.Album);
+    Take(tfYear, Tag.Year, Planned.Year, sizeof Tag.Year);
+    if (Sets & tfComment) {
+        // A track the file has now keeps its place, unless one is set.
+        const bool KeepTrack = !(Sets & tfTrack) && TrackOf(Tag) > 0;
+        std::memcpy(Tag.Comment, Planned.Comment, KeepTrack ? 28 : sizeof Tag.Comment);
+    }
+    if (Sets & tfTrack) {
+        if (!(Sets & tfComment))
+            CutCommentForTrack(Tag.Comment);
+        Tag.Comment[28] = '\0';
+        Tag.Comment[29] = Planned.Comment[29];
+    }
+    if (Sets & tfGenre)
+        Tag.Genre = Planned.Genre;
     return Tag;
 }
 
@@ -148,7 +231,8 @@ TEnteredWrite EnterWrite(TBatchJournal& Journal, const std::string& Path,
     TEnteredWrite Write;
     Write.Before = Before;
     Write.End = End;
-    Write.Tag = StampedID3v1Tag(TagForFile(End, EndsInTag, Planned.Tag, Planned.Whole));
+    Write.Tag =
+        StampedID3v1Tag(TagForFile(End, EndsInTag, Planned.Tag, Planned.Whole, Planned.Sets));
     // A whole record the file holds already is left as it is.
     Write.AlreadySo =
         Planned.Whole && EndsInTag && std::memcmp(&End, &Write.Tag, ID3v1TagSize) == 0;

@@ -7,6 +7,7 @@
 #include "ID3v1Tag.h"
 #include "MediaInfoList.h"
 #include "journal/ChunkedRun.h"
+#include "names/NameForm.h"
 #include "tags/TagWriter.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class TBatchJournal;
 
 enum class TTagAction : std::uint8_t {
     Write,      // Tag is written
-    Misfit,     // the name does not split into the pattern's pieces
+    Misfit,     // the name does not split into the pattern's pieces, or does
+                // not match the format
     Unstorable, // the chosen code page cannot hold characters of the text
     NoSource,   // the file has no ID3v2 tag to copy from
     Unchanged,  // the file's tag holds exactly the record already
@@ -36,8 +38,18 @@ enum class TWriteBlock : std::uint8_t {
     Changed,    // another file has the name now
 };
 
-// Title, artist and album, as bits of TTagStep's field sets.
-enum TTagFieldBit : std::uint8_t { tfTitle = 1, tfArtist = 2, tfAlbum = 4, tfComment = 8 };
+// The fields of a record, as bits of TTagStep's field sets.
+enum TTagFieldBit : std::uint8_t {
+    tfTitle = 1,
+    tfArtist = 2,
+    tfAlbum = 4,
+    tfComment = 8,
+    tfYear = 16,
+    tfTrack = 32,
+    tfGenre = 64,
+};
+// The fields a fixed pattern writes: it empties those it does not name.
+inline constexpr std::uint8_t PatternFields = tfTitle | tfArtist | tfAlbum;
 
 // Where a write puts Entry's record, as far as the list knows its file.
 TTagPlacing PlacingOf(const TMediaInfo& Entry);
@@ -50,14 +62,15 @@ struct TTagStep {
     std::uint8_t AsUtf8 = 0;             // fields stored as UTF-8: the code page
                                          // cannot hold them (Automatic)
     std::uint8_t Emptied = 0;            // fields that had text and that the pattern empties
-    std::uint8_t PieceCount = 0;         // of a misfit name
+    std::uint8_t PieceCount = 0;         // of a misfit name, by a fixed pattern
+    std::uint8_t Sets = PatternFields;   // the fields a write takes from Tag
     TWriteBlock Why = TWriteBlock::None; // of an unwritable file
     std::string Unstorable;              // the characters the code page cannot hold,
                                          // or, ReadsBack, the field and what it would
                                          // read back as
     bool ReadsBack = false;
-    bool Whole = false; // Tag is the whole record to write, not title,
-                        // artist and album to put in the file's own
+    bool Whole = false; // Tag is the whole record to write, not the fields
+                        // of Sets to put in the file's own
     int Error = 0;      // Refused: errno of the access check
     TID3v1Tag Tag = EmptyID3v1Tag();
 };
@@ -72,9 +85,11 @@ enum class TDiskCheck : std::uint8_t { Ask, Skip };
 // run meets them; or every file, to know all that will fail.
 enum class TPlanReach : std::uint8_t { ToTheStop, EveryFile };
 
-// GoOn is as PlanWrites takes it.
-TTagPlan PlanTags(const TMediaInfoList& List, int Pattern, TDiskCheck Check = TDiskCheck::Ask,
-                  TPlanReach Reach = TPlanReach::ToTheStop, const TGoOn& GoOn = {});
+// GoOn is as PlanWrites takes it. A custom format must be usable
+// (TNameForm::RefusalOver).
+TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form,
+                  TDiskCheck Check = TDiskCheck::Ask, TPlanReach Reach = TPlanReach::ToTheStop,
+                  const TGoOn& GoOn = {});
 
 // The plan of a batch of tag writes: Make works out each entry's step
 // without the disk; the disk is then asked about each write (when Check
@@ -132,7 +147,7 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
                          const TGoOn& GoOn, const TProgress& Progress, TTagRunRules Rules);
 
 // The record a write gives a file that ends in End (a tag when EndsInTag)
-// when the plan sets title, artist and album as in Planned, or, Whole, the
-// whole record Planned.
+// when the plan sets the fields Sets names as in Planned, or, Whole, the
+// whole record Planned. A track set keeps 28 bytes of the file's comment.
 TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned,
-                     bool Whole = false);
+                     bool Whole = false, std::uint8_t Sets = PatternFields);

@@ -1,5 +1,7 @@
 #include "tags/Genres.h"
 
+#include "codepage/Utf8Text.h"
+
 #include <taglib/id3v1genres.h>
 
 #include <algorithm>
@@ -57,4 +59,13 @@ int ID3v1GenreOf(const std::string& Name) {
         if (Lower(Names()[I]) == Wanted)
             return static_cast<int>(I);
     return 255;
+}
+
+bool CutCommentForTrack(char (&Comment)[30]) {
+    const std::string_view Text = TagFieldView(Comment);
+    if (Text.size() <= 28)
+        return false;
+    const std::size_t Kept = FitToWidth(Text, 28).size();
+    std::fill(Comment + Kept, Comment + 28, '\0');
+    return true;
 }

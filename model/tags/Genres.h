@@ -25,3 +25,8 @@ int ID3v1GenreOf(const std::string& Name);
 inline int TrackOf(const TID3v1Tag& Tag) {
     return Tag.Comment[28] == '\0' ? static_cast<unsigned char>(Tag.Comment[29]) : 0;
 }
+
+// Makes room for a track in Comment: its text ends within 28 bytes, after
+// its last whole character there (F11's rule for any cut). True when text
+// was cut; bytes 28 and 29 are left to the caller.
+bool CutCommentForTrack(char (&Comment)[30]);

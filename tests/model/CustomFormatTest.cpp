@@ -161,14 +161,16 @@ TEST(CustomFormat, ValuesFillOnlyTheirFieldsAndATrackMakesTheRecordID3v11) {
     const auto Values = TCustomFormat::Parse("%track% - %title%").Read("07 - New");
     ASSERT_TRUE(Values);
     std::uint8_t Shortened = 0;
-    ASSERT_TRUE(FillFromValues(Tag, *Values, TTagCodec::Automatic(), nullptr, &Shortened));
+    ASSERT_EQ(FillFromValues(Tag, *Values, TTagCodec::Automatic(), nullptr, &Shortened),
+              TFill::Filled);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Tag), sizeof Tag),
               TagBytes("New", "Keep", "Keep too", "1999",
                        std::string("a comment of exactly thirty ") + '\0' + '\x07', 17));
     EXPECT_EQ(Shortened, 1 << static_cast<int>(TFormatField::Comment)) << "the comment was cut";
     std::string Unstorable;
-    EXPECT_FALSE(FillFromValues(Tag, *TCustomFormat::Parse("%title%").Read("Жук"),
-                                TTagCodec::Chosen(TCodePage::Windows1252), &Unstorable));
+    EXPECT_EQ(FillFromValues(Tag, *TCustomFormat::Parse("%title%").Read("Жук"),
+                             TTagCodec::Chosen(TCodePage::Windows1252), &Unstorable),
+              TFill::Unstorable);
     EXPECT_EQ(Unstorable, "Жук");
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,13 +38,29 @@ TEST_F(MainWindowTest, StartsWithTheLayoutAndChoicesOfTheDescription) {
     EXPECT_EQ(Control<QGroupBox>("rgRenameMethod")->title(), "Rename method");
     EXPECT_EQ(Control<QGroupBox>("grpRenameOptions")->title(), "Rename Options");
     EXPECT_EQ(Control<QGroupBox>("grpMediaList")->title(), "Media List");
-    const char* Patterns[] = {"Artist-SongTitle.mp3", "SongTitle-Artist.mp3", "SongTitle.mp3",
-                              "Album-SongTitle.mp3", "Artist-Album-SongTitle.mp3"};
+    const char* Patterns[] = {
+        "Artist-SongTitle.mp3", "SongTitle-Artist.mp3",       "SongTitle.mp3",
+        "Album-SongTitle.mp3",  "Artist-Album-SongTitle.mp3", "Custom format"};
     const auto Options = Control<QGroupBox>("grpRenameOptions")->findChildren<QRadioButton*>();
-    ASSERT_EQ(Options.size(), 5);
-    for (int I = 0; I < 5; ++I)
+    ASSERT_EQ(Options.size(), 6);
+    for (int I = 0; I < 6; ++I) {
         EXPECT_EQ(Options[I]->text(), Patterns[I]);
+        // Six rows of equal height, each below the one before.
+        EXPECT_EQ(Options[I]->height(), Options[0]->height()) << I;
+        if (I > 0) {
+            EXPECT_EQ(Options[I]->y() - Options[I - 1]->y(), Options[0]->height()) << I;
+        }
+    }
     EXPECT_TRUE(Options[0]->isChecked());
+    // The format's edit in the row below its item, usable only while it is chosen.
+    auto* Format = Control<QLineEdit>("txtCustomFormat");
+    EXPECT_GE(Format->y(), Options[5]->geometry().bottom());
+    EXPECT_LE(Format->geometry().bottom(), Control<QGroupBox>("grpRenameOptions")->height());
+    EXPECT_FALSE(Format->isEnabled());
+    Options[5]->click();
+    EXPECT_TRUE(Format->isEnabled());
+    Options[0]->click();
+    EXPECT_FALSE(Format->isEnabled());
     const auto Methods = Control<QGroupBox>("rgRenameMethod")->findChildren<QRadioButton*>();
     ASSERT_EQ(Methods.size(), 3);
     EXPECT_EQ(Methods[0]->text(), "Filename from ID3Tag");
@@ -139,7 +156,7 @@ TEST_F(MainWindowTest, TabOrderFollowsTheDescription) {
     for (int I = 0; I < 8; ++I) {
         Order << W->objectName();
         W = W->nextInFocusChain();
-        while (W->focusPolicy() == Qt::NoFocus || !W->isVisibleTo(MainForm) ||
+        while (W->focusPolicy() == Qt::NoFocus || !W->isVisibleTo(MainForm) || !W->isEnabled() ||
                (qobject_cast<QRadioButton*>(W) && !qobject_cast<QRadioButton*>(W)->isChecked()) ||
                W->objectName().startsWith("qt_"))
             W = W->nextInFocusChain();

@@ -26,13 +26,13 @@ const TBatchMethod& MethodOf(TBatchKind Kind) {
     return Found != Methods.end() ? *Found : Methods.back();
 }
 
-TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, int Pattern, TDiskCheck Check,
-                     TPlanReach Reach, const TGoOn& GoOn) {
+TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, const TNameForm& Form,
+                     TDiskCheck Check, TPlanReach Reach, const TGoOn& GoOn) {
     switch (Kind) {
     case TBatchKind::Rename:
-        return PlanRenames(List, Pattern, GoOn);
+        return PlanRenames(List, Form, GoOn);
     case TBatchKind::Autoset:
-        return PlanTags(List, Pattern, Check, Reach, GoOn);
+        return PlanTags(List, Form, Check, Reach, GoOn);
     case TBatchKind::TagsFromV2:
         break;
     case TBatchKind::SaveTag:

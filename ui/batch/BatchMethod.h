@@ -37,9 +37,9 @@ const TBatchMethod& MethodOf(TBatchKind Kind);
 // A batch's plan: renames, or tag writes.
 using TBatchPlan = std::variant<TRenamePlan, TTagPlan>;
 
-// The plan of Kind over List with the name pattern Pattern. Check and Reach
+// The plan of Kind over List by the name form Form (usable). Check and Reach
 // are as the tag plans take them; a rename plan always asks the disk (a
 // taken name decides it) and is judged to the end. GoOn is as every plan
 // takes it: asked after each file, and false ends the plan there.
-TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, int Pattern, TDiskCheck Check,
-                     TPlanReach Reach, const TGoOn& GoOn = {});
+TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, const TNameForm& Form,
+                     TDiskCheck Check, TPlanReach Reach, const TGoOn& GoOn = {});

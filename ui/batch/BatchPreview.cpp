@@ -6,6 +6,7 @@
 #include "door/SystemCalls.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
+#include "tags/Genres.h"
 #include "text/DisplayText.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ QString RenameReasonText(const TRenameStep& Step) {
         return "changed since it was listed";
     case TRenameReason::EmptyName:
         return "empty name";
+    case TRenameReason::FieldEmpty:
+        return QString("no ") + QString::fromUtf8(FormatFieldName(Step.Missing));
     case TRenameReason::Vanished:
         return "file gone";
     case TRenameReason::ListedTwice:
@@ -97,6 +100,8 @@ const char* RenameReasonLine(TRenameReason Reason) {
         return "files changed since they were listed";
     case TRenameReason::EmptyName:
         return "names would be empty";
+    case TRenameReason::FieldEmpty:
+        return "files have an empty field that the format names";
     case TRenameReason::Vanished:
         return "files are gone";
     case TRenameReason::ListedTwice:
@@ -161,10 +166,40 @@ QString FieldText(const char (&Field)[30], std::uint8_t Bit, const TTagStep& Ste
     return Text;
 }
 
-QString TagText(const TTagStep& Step) {
-    QString Text = FieldText(Step.Tag.Artist, tfArtist, Step, "artist") + " / " +
-                   FieldText(Step.Tag.Title, tfTitle, Step, "title") + " / " +
-                   FieldText(Step.Tag.Album, tfAlbum, Step, "album");
+// The fields a custom format sets, each with its name: "track 3 / title
+// Lucky".
+QString FormatFieldsText(const TTagStep& Step) {
+    QStringList Parts;
+    auto Add = [&](std::uint8_t Bit, const char* Name, const QString& Value) {
+        if (!(Step.Sets & Bit)) {
+            // A track cuts the comment the file keeps.
+            if (Bit == tfComment && (Step.Shortened & Bit))
+                Parts << "comment (shortened)";
+            return;
+        }
+        QString Part = QString(Name) + " " + Value;
+        if (Step.AsUtf8 & Bit)
+            Part += " (stored as UTF-8)";
+        if (Step.Shortened & Bit)
+            Part += " (shortened)";
+        Parts << Part;
+    };
+    const TID3v1Tag& Tag = Step.Tag;
+    Add(tfTitle, "title", NameToDisplay(TagFieldView(Tag.Title)));
+    Add(tfArtist, "artist", NameToDisplay(TagFieldView(Tag.Artist)));
+    Add(tfAlbum, "album", NameToDisplay(TagFieldView(Tag.Album)));
+    Add(tfYear, "year", NameToDisplay(TagFieldView(Tag.Year)));
+    Add(tfTrack, "track", QString::number(TrackOf(Tag)));
+    Add(tfGenre, "genre", QString::fromStdString(GenreText(Tag.Genre)));
+    Add(tfComment, "comment", NameToDisplay(TagFieldView(Tag.Comment)));
+    return Parts.join(" / ");
+}
+
+QString TagText(const TTagStep& Step, bool ByFormat) {
+    QString Text = ByFormat ? FormatFieldsText(Step)
+                            : FieldText(Step.Tag.Artist, tfArtist, Step, "artist") + " / " +
+                                  FieldText(Step.Tag.Title, tfTitle, Step, "title") + " / " +
+                                  FieldText(Step.Tag.Album, tfAlbum, Step, "album");
     switch (Step.Placing) {
     case TTagPlacing::Overwrite:
         return Text + ", written over the tag";
@@ -196,19 +231,26 @@ QString UnwritableText(const TTagStep& Step) {
 
 } // namespace
 
-void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, int Pattern) {
+void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form) {
     Clear();
     FActive = true;
     FMethod = Method;
-    FPattern = Pattern;
+    FForm = Form;
     FCodePage = List.Codec().Page();
-    FPlan =
-        PlanBatch(Method, List, Pattern, TDiskCheck::Ask, TPlanReach::ToTheStop, PlanStep(Method));
+    if (MethodOf(Method).UsesPattern)
+        FRefusal = Form.RefusalOver(List);
+    if (!FRefusal.empty()) {
+        // No row is judged by a format that cannot be used.
+        FPlan = Method == TBatchKind::Rename ? TBatchPlan(TRenamePlan{}) : TBatchPlan(TTagPlan{});
+        return;
+    }
+    FPlan = PlanBatch(Method, List, Form, TDiskCheck::Ask, TPlanReach::ToTheStop, PlanStep(Method));
 }
 
 void TBatchPreview::Clear() {
     FActive = false;
     FPlan = {};
+    FRefusal.clear();
 }
 
 bool TBatchPreview::Valid(int Row) const {
@@ -246,11 +288,14 @@ const TID3v1Tag* TBatchPreview::PlannedTagOf(int Row, bool& Whole) const {
 QString TBatchPreview::TagDetail(const TTagStep& Step) const {
     switch (Step.Action) {
     case TTagAction::Write:
-        return TagText(Step);
+        return TagText(Step, FForm.IsCustom());
     case TTagAction::Misfit:
+        if (FForm.IsCustom())
+            return "the name does not match the format";
         return QString::number(Step.PieceCount) + (Step.PieceCount == 1 ? " piece" : " pieces") +
                " in the name, the pattern takes " +
-               QString::number(NamePatterns().at(static_cast<std::size_t>(FPattern)).Fields.size());
+               QString::number(
+                   NamePatterns().at(static_cast<std::size_t>(FForm.Pattern())).Fields.size());
     case TTagAction::Unstorable:
         if (Step.ReadsBack)
             return QString::fromStdString(Step.Unstorable) + " in " + InfoOf(FCodePage).Name;
@@ -289,6 +334,8 @@ QStringList TBatchPreview::Summary() const {
     QStringList Lines{"Preview"};
     if (!FActive)
         return Lines;
+    if (!FRefusal.empty())
+        return Lines << "Custom format cannot be used: " + QString::fromStdString(FRefusal);
     if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan))
         AddRenameSummary(Lines, *Renames);
     else
@@ -318,7 +365,8 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
     if (Misfits + Unstorable + ReadsBack > 0)
         Lines << CountOf(Misfits + Unstorable + ReadsBack, "files cannot be tagged");
     if (Misfits > 0)
-        Lines << CountOf(Misfits, "names do not fit the pattern");
+        Lines << CountOf(Misfits, FForm.IsCustom() ? "names do not match the format"
+                                                   : "names do not fit the pattern");
     if (Unstorable > 0)
         Lines << QString::number(Unstorable) + " " + MethodOf(FMethod).Source +
                      " hold characters that cannot be written in " + InfoOf(FCodePage).Name;
@@ -341,7 +389,7 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
 
 std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
     std::vector<bool> Failing;
-    if (!FActive)
+    if (!FActive || !FRefusal.empty())
         return Failing;
     if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan)) {
         for (const TRenameStep& Step : *Renames)
@@ -355,7 +403,7 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
     });
     const TTagPlan Replanned =
         Judged ? TTagPlan{}
-               : std::get<TTagPlan>(PlanBatch(FMethod, List, FPattern, TDiskCheck::Ask,
+               : std::get<TTagPlan>(PlanBatch(FMethod, List, FForm, TDiskCheck::Ask,
                                               TPlanReach::EveryFile, PlanStep(FMethod)));
     for (const TTagStep& Step : Judged ? Planned : Replanned)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);

@@ -6,6 +6,7 @@
 
 #include "batch/BatchMethod.h"
 #include "codepage/CodePage.h"
+#include "names/NameForm.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,9 @@ enum class TVerdict { Change, Unchanged, Fail };
 
 class TBatchPreview {
 public:
-    void Plan(const TMediaInfoList& List, TBatchKind Method, int Pattern);
+    // A custom format that cannot be used judges no row; the summary says
+    // why.
+    void Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form);
     void Clear();
     bool Active() const { return FActive; }
 
@@ -42,7 +45,8 @@ private:
 
     bool FActive = false;
     TBatchKind FMethod = TBatchKind::Rename;
-    int FPattern = 0;
+    TNameForm FForm;
+    std::string FRefusal; // why the form cannot be used
     TCodePage FCodePage = TCodePage::Windows1252;
     TBatchPlan FPlan;
 };

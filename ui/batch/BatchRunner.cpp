@@ -84,14 +84,14 @@ void TBatchRunner::StepProgress() {
 }
 
 template <class TPlan, class TRun, class TApplyFn>
-TRun TBatchRunner::RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Apply,
+TRun TBatchRunner::RunStoppably(TBatchKind Kind, const TNameForm& Form, const TApplyFn& Apply,
                                 TRun Untouched) {
     const TStopRequests Stoppable(FWindow.StopButton);
     // Over a hundred thousand files the plan takes a while: the window
     // breathes meanwhile, and a stop ends the plan and leaves every file as
     // it is.
     const TBatchPlan Planned =
-        PlanBatch(Kind, FList, Pattern, TDiskCheck::Skip, TPlanReach::ToTheStop, [&Stoppable] {
+        PlanBatch(Kind, FList, Form, TDiskCheck::Skip, TPlanReach::ToTheStop, [&Stoppable] {
             TBusyCommand::Breathe();
             return !Stoppable.Asked();
         });
@@ -104,12 +104,23 @@ TRun TBatchRunner::RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Ap
         [this] { StepProgress(); });
 }
 
-void TBatchRunner::RunRenames(int Pattern) {
+bool TBatchRunner::RefuseForm(const TNameForm& Form) {
+    const std::string Why = Form.RefusalOver(FList);
+    if (Why.empty())
+        return false;
+    FWindow.Log->AddLine("Custom format cannot be used: " + QString::fromStdString(Why));
+    FWindow.Log->ShowLast();
+    return true;
+}
+
+void TBatchRunner::RunRenames(const TNameForm& Form) {
     FWindow.Log->Clear();
     if (FList.Count() == 0) {
         FWindow.Log->AddLine("There are no files to rename");
         return;
     }
+    if (RefuseForm(Form))
+        return;
     Begin(TBatchKind::Rename);
     FWindow.Log->AddLine("Rename process started...");
     // Whatever happens below, Undo offers exactly what reached the disk.
@@ -120,8 +131,8 @@ void TBatchRunner::RunRenames(int Pattern) {
     StartProgress(FList.Count());
     TRenameRun Untouched;
     Untouched.ListAfter = FJournal.ListBefore();
-    const TRenameRun Run = RunStoppably<TRenamePlan>(TBatchKind::Rename, Pattern, ApplyRenamePlan,
-                                                     std::move(Untouched));
+    const TRenameRun Run =
+        RunStoppably<TRenamePlan>(TBatchKind::Rename, Form, ApplyRenamePlan, std::move(Untouched));
     FWindow.Progress->setValue(0);
     FWindow.DetachList();
     FList.Clear();
@@ -132,14 +143,16 @@ void TBatchRunner::RunRenames(int Pattern) {
     End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
 }
 
-void TBatchRunner::RunTagWrites(TBatchKind Kind, int Pattern) {
+void TBatchRunner::RunTagWrites(TBatchKind Kind, const TNameForm& Form) {
+    if (MethodOf(Kind).UsesPattern && RefuseForm(Form))
+        return;
     Begin(Kind);
     const auto ShowUndo = qScopeGuard([this] {
         FJournal.Finish();
         ShowUndoState();
     });
     StartProgress(FList.Count());
-    const TTagRun Run = RunStoppably<TTagPlan>(Kind, Pattern, ApplyTagPlan, TTagRun{});
+    const TTagRun Run = RunStoppably<TTagPlan>(Kind, Form, ApplyTagPlan, TTagRun{});
     // A run stopped by an error or by the user still leaves the window true
     // to the disk before the error is reported.
     FWindow.Progress->setValue(0);

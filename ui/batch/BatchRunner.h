@@ -8,6 +8,7 @@
 // restart.
 
 #include "journal/BatchJournal.h"
+#include "names/NameForm.h"
 #include "plans/FieldChanges.h"
 
 #include <QElapsedTimer>
@@ -45,10 +46,12 @@ public:
     // a crash. The log says what else it found.
     void KeepJournalIn(const std::string& Folder);
 
-    // "Rename Files": each file named from its tag by name pattern Pattern.
-    void RunRenames(int Pattern);
-    // "Autoset ID3" (with Pattern) or "ID3Tag from ID3v2".
-    void RunTagWrites(TBatchKind Kind, int Pattern);
+    // "Rename Files": each file named from its tag by Form. A custom format
+    // that cannot be used is refused with the log's line that says why.
+    void RunRenames(const TNameForm& Form);
+    // "Autoset ID3" (by Form, refused as RunRenames refuses it) or "ID3Tag
+    // from ID3v2".
+    void RunTagWrites(TBatchKind Kind, const TNameForm& Form);
     // The tag editor's Save of one file, the row Row of the list: Record
     // written whole, journalled first, while the file is as the list read
     // it. Gives why it was not written; empty when it was.
@@ -66,7 +69,10 @@ private:
     // Works the plan out and carries it through; a stop while planning
     // gives Untouched back, marked stopped.
     template <class TPlan, class TRun, class TApplyFn>
-    TRun RunStoppably(TBatchKind Kind, int Pattern, const TApplyFn& Apply, TRun Untouched);
+    TRun RunStoppably(TBatchKind Kind, const TNameForm& Form, const TApplyFn& Apply,
+                      TRun Untouched);
+    // Logs why Form cannot be used, when it cannot: true then.
+    bool RefuseForm(const TNameForm& Form);
     // Reason: the system's reason for Error, which the log's line adds and
     // the message box leaves out. Total: the files the batch was to change,
     // when not the whole list.
