@@ -81,6 +81,18 @@ TEST_F(MainWindowTest, TheCopyTagsScreenshotShowsTheThirdMethodWithItsPreview) {
               Shot.copy(QRect(Text, QSize(40, 1))));
 }
 
+TEST_F(MainWindowTest, TheCustomFormatScreenshotShowsTheFormatsEditInUse) {
+    const QImage Shot = Picture("custom-format.png");
+    ASSERT_FALSE(Shot.isNull())
+        << "docs/custom-format.png is missing; run scripts/take-screenshots";
+    ASSERT_TRUE(TakeTheSizeOf(Shot));
+    // The edit is enabled there and greyed in the picture of the window.
+    auto* Edit = Control<QWidget>("txtCustomFormat");
+    const QPoint Inside = Edit->mapTo(MainForm, QPoint(Edit->width() - 6, Edit->height() / 2));
+    EXPECT_NE(QColor(Shot.pixel(Inside)), QColor(Picture("main-window.png").pixel(Inside)));
+    EXPECT_EQ(QColor(Shot.pixel(Inside)), QColor(Qt::white));
+}
+
 TEST_F(MainWindowTest, TheCodePageMenuScreenshotShowsTheWindowAndItsMenu) {
     const QImage Shot = Picture("code-page-menu.png");
     ASSERT_FALSE(Shot.isNull())

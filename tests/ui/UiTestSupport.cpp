@@ -167,6 +167,8 @@ void MainWindowTest::SetUp() {
     std::filesystem::remove_all(DefaultJournalFolder());
     // And at the first size.
     QSettings("corvane", "corvane").remove("window");
+    // And with the first start's name format.
+    QSettings("corvane", "corvane").remove("names");
     CreateWindows();
     MainForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(MainForm));

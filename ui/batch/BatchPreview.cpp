@@ -274,14 +274,17 @@ QString TBatchPreview::DetailOf(int Row) const {
     return TagDetail(std::get<TTagPlan>(FPlan)[R]);
 }
 
-const TID3v1Tag* TBatchPreview::PlannedTagOf(int Row, bool& Whole) const {
+const TID3v1Tag* TBatchPreview::PlannedTagOf(int Row, std::uint8_t& Fields) const {
     const auto* Tags = std::get_if<TTagPlan>(&FPlan);
     if (!Valid(Row) || !Tags)
         return nullptr;
     const TTagStep& Step = (*Tags)[static_cast<std::size_t>(Row)];
     if (Step.Action != TTagAction::Write)
         return nullptr;
-    Whole = Step.Whole;
+    Fields = Step.Whole ? static_cast<std::uint8_t>(0x7F) : Step.Sets;
+    // A track set cuts the comment the file keeps to 28 bytes.
+    if (Fields & tfTrack)
+        Fields |= tfComment;
     return &Step.Tag;
 }
 

@@ -27,9 +27,8 @@ public:
     // The new name, the tag to be written, or the reason nothing happens.
     QString DetailOf(int Row) const;
     // The record a tag method will write to Row's file, or nullptr where
-    // none is written; Whole tells whether every field is written or only
-    // title, artist and album.
-    const TID3v1Tag* PlannedTagOf(int Row, bool& Whole) const;
+    // none is written; Fields gets the fields it writes (TTagFieldBit).
+    const TID3v1Tag* PlannedTagOf(int Row, std::uint8_t& Fields) const;
     // The verdict and the detail, as a screen reader and the tool tip tell it.
     QString DescriptionOf(int Row) const;
     // The log's lines: "Preview", the counts, then a line for each reason.

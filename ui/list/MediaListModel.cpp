@@ -12,6 +12,29 @@ namespace {
 const QColor EvenRowColour(249, 249, 249);
 const QColor OddRowColour(255, 255, 255);
 
+// The bit of a column's field among a plan's fields; none for the folder.
+std::uint8_t FieldBitOf(TListColumn Column) {
+    switch (Column) {
+    case TListColumn::Title:
+        return tfTitle;
+    case TListColumn::Artist:
+        return tfArtist;
+    case TListColumn::Album:
+        return tfAlbum;
+    case TListColumn::Year:
+        return tfYear;
+    case TListColumn::Track:
+        return tfTrack;
+    case TListColumn::Genre:
+        return tfGenre;
+    case TListColumn::Comment:
+        return tfComment;
+    default:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 TMediaListModel::TMediaListModel(const TMediaInfoList& List, const TBatchPreview& Preview,
@@ -134,11 +157,9 @@ QVariant TMediaListModel::FieldData(const TMediaInfo& Entry, int Row, int Column
     const auto Field = static_cast<TListColumn>(Column);
     // Under the preview of a tag method, a field it writes shows the value
     // it will have, in the colour of a change.
-    bool Whole = false;
-    const TID3v1Tag* Planned = FPreview.Active() ? FPreview.PlannedTagOf(Row, Whole) : nullptr;
-    const bool Written = Planned && Field != TListColumn::Folder &&
-                         (Whole || Field == TListColumn::Title || Field == TListColumn::Artist ||
-                          Field == TListColumn::Album);
+    std::uint8_t Fields = 0;
+    const TID3v1Tag* Planned = FPreview.Active() ? FPreview.PlannedTagOf(Row, Fields) : nullptr;
+    const bool Written = Planned && (Fields & FieldBitOf(Field));
     switch (Role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
