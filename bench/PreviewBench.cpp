@@ -5,7 +5,8 @@
 // The plan of "Rename Files" over every listed file against a bare loop of
 // one fstatat per target path; then, on the real window with the preview
 // on, the time from a click on another name pattern or method until the
-// window has been repainted, for 10,000 rows and for all of them.
+// window has been repainted, for 10,000 rows and for all of them; and both
+// by the user's own format against the same names by a fixed pattern.
 
 #include "BenchSupport.h"
 #include "BenchWindow.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTreeView>
 
 #include <cstdio>
@@ -39,6 +41,19 @@ double FollowClick(const char* Name) {
         View->viewport()->repaint();
         QApplication::processEvents();
     });
+}
+
+// The worst of the clicks on Measured, each after a click on Before that
+// is not timed: every measured click lands on the plan of one name form.
+double WorstFollowOf(const char* Before, const char* Option) {
+    double Worst = 0;
+    for (int Round = 0; Round < 3; ++Round) {
+        Click(Before);
+        Worst = std::max(Worst, FollowClick(Option));
+        Worst = std::max(Worst, FollowClick("rbRenameMethod1"));
+        Worst = std::max(Worst, FollowClick("rbRenameMethod0"));
+    }
+    return Worst;
 }
 
 double WorstFollow() {
@@ -76,6 +91,15 @@ int main(int Argc, char** Argv) {
                     },
                     7, &PlanSeconds, &BareSeconds);
     const double TagPlanSeconds = Seconds([&] { (void)PlanTags(List, 0); });
+    // The same names by the user's own format, parsed once per plan.
+    double ByFormat = 0, ByPattern = 0;
+    const double FormatRatio =
+        MedianRatio([&] { (void)PlanRenames(List, TNameForm::Custom("%title%-%artist%")); },
+                    [&] { (void)PlanRenames(List, Pattern); }, 5, &ByFormat, &ByPattern);
+    double TagsByFormat = 0, TagsByPattern = 0;
+    const double TagFormatRatio =
+        MedianRatio([&] { (void)PlanTags(List, TNameForm::Custom("%artist%-%title%")); },
+                    [&] { (void)PlanTags(List, 0); }, 5, &TagsByFormat, &TagsByPattern);
     // The floor under the Autoset plan: it asks for read and write rights
     // on every file, which no listing can answer.
     int Writable = 0;
@@ -90,6 +114,12 @@ int main(int Argc, char** Argv) {
     std::printf("plan of Autoset ID3: %.3f s, bare faccessat per file: %.3f s (%d writable), "
                 "ratio %.3f\n",
                 TagPlanSeconds, AccessSeconds, Writable, TagPlanSeconds / AccessSeconds);
+    std::printf("plan of Rename Files by the custom format %%title%%-%%artist%%: %.3f s, by the "
+                "same fixed pattern: %.3f s, ratio %.3f (median of 5)\n",
+                ByFormat, ByPattern, FormatRatio);
+    std::printf("plan of Autoset ID3 by the custom format %%artist%%-%%title%%: %.3f s, by the "
+                "same fixed pattern: %.3f s, ratio %.3f (median of 5)\n",
+                TagsByFormat, TagsByPattern, TagFormatRatio);
 
     CreateWindows();
     MainForm->show();
@@ -107,6 +137,13 @@ int main(int Argc, char** Argv) {
         std::printf("preview of %d rows follows a click on a pattern or method within %.0f ms "
                     "(worst of 15; limit %d ms)\n",
                     Rows, WorstFollow() * 1000, Rows <= 10000 ? 100 : 500);
+        MainForm->findChild<QLineEdit*>("txtCustomFormat")->setText("%title%-%artist%");
+        const double Custom = WorstFollowOf("rbRenameOption4", "rbRenameOption5");
+        const double Fixed = WorstFollowOf("rbRenameOption4", "rbRenameOption1");
+        std::printf("with the custom format %%title%%-%%artist%% a click is followed within "
+                    "%.0f ms, with the same fixed pattern within %.0f ms: ratio %.2f (worst of "
+                    "9 each; limit 1.0 and noise)\n",
+                    Custom * 1000, Fixed * 1000, Custom / Fixed);
     }
     DestroyWindows();
     RemoveCorpus(Corpus);
