@@ -312,6 +312,7 @@ void TMainForm::NameControlsForScreenReaders() {
         Button->setAccessibleName(Button->toolTip());
     ui->lstMediaNames->setAccessibleName("Media List");
     ui->lstLog->setAccessibleName("Log");
+    ui->txtCustomFormat->setAccessibleName("Custom format");
     ui->pbRenameProgress->setAccessibleName("Progress");
     ui->ToolBar1->setAccessibleName("Media list tools");
     ui->bvlBottom->setAccessibleName("Separator");

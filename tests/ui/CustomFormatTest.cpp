@@ -56,6 +56,7 @@ protected:
 
 TEST_F(CustomFormatTest, TheFormatsTextIsRememberedAndTheChosenItemIsNot) {
     EXPECT_EQ(FormatEdit()->text(), "%artist% - %title%") << "the first start's format";
+    EXPECT_EQ(FormatEdit()->accessibleName(), "Custom format");
     ChooseFormat("%track%. %title%");
     EXPECT_TRUE(FormatEdit()->isEnabled());
     DestroyWindows();
