@@ -141,3 +141,10 @@ TFileIdentity IdentityAt(const std::string& Path) {
         return {};
     return TFileIdentity::Of(Info);
 }
+
+bool TFileHandle::SetModified(const TFileIdentity& Identity) {
+    timespec Modified{};
+    Modified.tv_sec = static_cast<time_t>(Identity.ModifiedSec);
+    Modified.tv_nsec = static_cast<long>(Identity.ModifiedNsec);
+    return Door::FSetModified(FFd, Modified) == 0;
+}

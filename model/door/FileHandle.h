@@ -49,6 +49,8 @@ public:
     // failure; the handle appends from then on.
     bool AppendAll(const void* Buffer, std::size_t Count);
     bool Truncate(std::int64_t NewSize);
+    // Gives the file the modification time Identity holds.
+    bool SetModified(const TFileIdentity& Identity);
     // Closes and reports what the close reported (a delayed write error).
     bool Close();
 

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -129,6 +130,15 @@ int AddStatusFlags(int Fd, int Flags) {
 
 int FTruncate(int Fd, off_t Size) {
     return Through(true, -1, [&] { return ::ftruncate(Fd, Size); });
+}
+
+int FSetModified(int Fd, const struct timespec& Modified) {
+    const struct timespec Times[2] = {{0, UTIME_OMIT}, Modified};
+    return Through(true, -1, [&] { return ::futimens(Fd, Times); });
+}
+
+int FLock(int Fd, int Operation) {
+    return Through(false, -1, [&] { return ::flock(Fd, Operation); });
 }
 
 int FDataSync(int Fd) {

@@ -16,6 +16,7 @@
 #include <sys/types.h>
 
 struct stat;
+struct timespec;
 struct statfs;
 struct statvfs;
 
@@ -38,6 +39,10 @@ int AddStatusFlags(int Fd, int Flags);
 int FTruncate(int Fd, off_t Size);
 int FDataSync(int Fd);
 int FSync(int Fd);
+// Sets a file's modification time (its access time is left).
+int FSetModified(int Fd, const struct timespec& Modified);
+// An advisory lock of the whole file (flock).
+int FLock(int Fd, int Operation);
 int RenameAt2(const char* From, const char* To, unsigned Flags);
 int Link(const char* From, const char* To);
 int Unlink(const char* Path);

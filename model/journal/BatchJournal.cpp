@@ -1,4 +1,5 @@
 #include "journal/BatchJournal.h"
+#include "door/FileHandle.h"
 #include "door/SystemCalls.h"
 
 #include <algorithm>
@@ -28,6 +29,12 @@ TBatchJournal::~TBatchJournal() = default;
 
 void TBatchJournal::KeepIn(const std::string& Folder) {
     FFile = Folder.empty() ? nullptr : std::make_unique<TJournalFile>(Folder);
+    FKeepTakenBack = false;
+}
+
+void TBatchJournal::KeepAt(const std::string& Folder, const std::string& Name) {
+    FFile = std::make_unique<TJournalFile>(Folder, Name);
+    FKeepTakenBack = true;
 }
 
 TBatchJournal::TRecovery TBatchJournal::Recover() {
@@ -153,6 +160,8 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
     if (FFile && FEndedOnDisk)
         FFile->MarkUndoBegun();
     std::vector<TChange> Left;
+    // In a history: what was taken back, to be made again by Redo.
+    std::vector<TJournalEntry> TakenBack;
     const std::size_t Changes = FChanges.size();
     // The last change first.
     auto ChangeAt = [&](std::size_t K) -> TChange& { return FChanges[Changes - 1 - K]; };
@@ -170,8 +179,19 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         std::string Why =
             State == TOnDisk::Unreadable ? SystemErrorText(errno) : "changed since the batch";
         const bool InEffect = State == TOnDisk::Changed || State == TOnDisk::Torn;
+        // The time the write left, for Redo to give the file again.
+        const TFileIdentity WriteLeft =
+            FKeepTakenBack && Entry.Kind == TJournalEntry::TKind::TagWrite ? IdentityAt(Entry.Path)
+                                                                           : TFileIdentity{};
         if (InEffect && TakeBack(Entry, Why)) {
             ++Count.Undone;
+            if (FKeepTakenBack) {
+                TakenBack.push_back(Entry);
+                if (WriteLeft.Known()) {
+                    TakenBack.back().LeftSec = WriteLeft.ModifiedSec;
+                    TakenBack.back().LeftNsec = WriteLeft.ModifiedNsec;
+                }
+            }
             return true;
         }
         ++Count.Failed;
@@ -181,6 +201,7 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         return true;
     };
     const TChunkedRun Ran = RunInChunks(Changes, Work, GoOn, Progress);
+    Count.Stopped = Ran.End == TChunkedRun::TEnd::Stopped;
     if (Ran.End == TChunkedRun::TEnd::Stopped) {
         // What the stop did not reach stays for the next undo, as it is; a
         // change read back from the disk after a crash is kept only while
@@ -200,7 +221,18 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         return Count;
     // What is left stays on disk for another try; a journal that cannot be
     // rewritten keeps every change, and those taken back read as such.
-    if (FChanges.empty()) {
+    if (FChanges.empty() && FKeepTakenBack) {
+        // In a history the journal is kept with what was taken back, in the
+        // order it was made, to make it again.
+        try {
+            std::reverse(TakenBack.begin(), TakenBack.end());
+            FFile->Create(FBatch, TakenBack);
+            FFile->Finish(static_cast<std::uint32_t>(TakenBack.size()));
+            FEndedOnDisk = true;
+        } catch (const std::exception& Error) {
+            Count.Unrecorded = Error.what();
+        }
+    } else if (FChanges.empty()) {
         if (!FFile->Remove())
             Count.Unrecorded = SystemErrorText(errno);
     } else {
@@ -215,5 +247,37 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
             Count.Unrecorded = Error.what();
         }
     }
+    return Count;
+}
+
+TBatchJournal::TUndoCount TBatchJournal::Redo(const TGoOn& GoOn, const TProgress& Progress) {
+    TUndoCount Count;
+    // Should the program die halfway, the next start reads from the disk
+    // which of the changes are in effect.
+    if (FFile && !FFile->MarkUndoBegun()) {
+        Count.Unrecorded = SystemErrorText(errno);
+        return Count;
+    }
+    FEndedOnDisk = true;
+    TChunkWork Work;
+    Work.Act = [&](std::size_t I) {
+        TChange& Change = FChanges[I];
+        std::string Why;
+        if (MakeAgain(Change.Entry, Why)) {
+            Change.State = TState::Made;
+            ++Count.Undone;
+        } else {
+            ++Count.Failed;
+            Count.NotUndone.emplace_back(Change.Entry.Path, Why);
+        }
+        return true;
+    };
+    const TChunkedRun Ran = RunInChunks(FChanges.size(), Work, GoOn, Progress);
+    Count.Stopped = Ran.End == TChunkedRun::TEnd::Stopped;
+    // What was not made again (refused, or not reached) is as before.
+    for (TChange& Change : FChanges)
+        if (Change.State != TState::Made)
+            Change.State = TState::NotMade;
+    FChanged = static_cast<std::size_t>(Count.Undone);
     return Count;
 }

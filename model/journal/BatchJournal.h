@@ -27,6 +27,9 @@ public:
         // could not: it still names the changes taken back, which the next
         // start tells from the disk as not in effect.
         std::string Unrecorded;
+        bool Stopped = false; // GoOn said stop before every change was reached
+        // Every change in effect was taken back: nothing is left.
+        bool Whole() const { return !Stopped && Failed == 0; }
     };
 
     // What the journal on disk told when it was read at start.
@@ -47,6 +50,10 @@ public:
 
     // From now on the journal is kept in Folder ("" keeps it in memory).
     void KeepIn(const std::string& Folder);
+    // The same, as the file Name of a history of changes: a journal whose
+    // changes are all taken back stays on the disk (for the history to
+    // mark it taken back, and to make it again).
+    void KeepAt(const std::string& Folder, const std::string& Name);
     // Reads the last batch from the folder, as if it had just run.
     TRecovery Recover();
 
@@ -91,6 +98,11 @@ public:
     // each change and GoOn asked after each but the last; the changes a stop
     // does not reach stay for the next undo.
     TUndoCount Undo(const TGoOn& GoOn = {}, const TProgress& Progress = {});
+    // Makes every change of a journal taken back again, first first, each
+    // only while its file is as the change found it (as any write checks
+    // it); Undone counts those made. The journal on disk is marked first to
+    // be counted from the disk, should the program die meanwhile.
+    TUndoCount Redo(const TGoOn& GoOn = {}, const TProgress& Progress = {});
 
 private:
     enum class TState : std::uint8_t {
@@ -110,6 +122,7 @@ private:
     // The journal on disk has its end mark: an undo marks its beginning
     // after it (one without the mark is read from the disk anyway).
     bool FEndedOnDisk = false;
+    bool FKeepTakenBack = false;
 };
 
 // The clock of the batches: milliseconds since the epoch.

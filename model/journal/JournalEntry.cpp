@@ -6,6 +6,7 @@
 #include "tags/TagWriter.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -94,6 +95,11 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
                              ? File.Truncate(Size)
                              : File.WriteAllAt(&Entry.OldEnd, ID3v1TagSize, Size - TagSize);
     int Error = PutBack ? 0 : errno;
+    // As the change found it, its time too: the change before it, taken
+    // back next, checks the file by it. Where the time cannot be set, that
+    // older change finds the file changed and leaves it, as it would.
+    if (PutBack)
+        File.SetModified(Entry.Identity);
     // Half put back is no state to leave a file in: as the batch left it,
     // it is taken back by the next undo.
     if (!PutBack && !Entry.Appended)
@@ -106,6 +112,65 @@ bool TakeBackTagWrite(const TJournalEntry& Entry, std::string& Why) {
     if (ReadOnDisk(Entry) == TOnDisk::AsBefore)
         return true;
     return Fail(Why, SystemErrorText(Error));
+}
+
+bool MakeRenameAgain(const TJournalEntry& Entry, std::string& Why) {
+    switch (ReadOnDisk(Entry)) {
+    case TOnDisk::Changed:
+        return true;
+    case TOnDisk::AsBefore:
+        break;
+    case TOnDisk::Unreadable:
+        return Fail(Why, SystemErrorText(errno));
+    case TOnDisk::Torn:
+    case TOnDisk::Other:
+        return Fail(Why, IdentityAt(Entry.Path).Known() ? ChangedSince : "it is gone");
+    }
+    // As the batch itself checks a file before it renames it.
+    const TFileIdentity Now = IdentityAt(Entry.Path);
+    if (!IsTheFile(Now, Entry, true))
+        return Fail(Why, ChangedSince);
+    if (!RenameNoReplace(Entry.Path, Entry.NewPath, Entry.Rules)) {
+        const int Error = errno;
+        if (Error != EEXIST && ReadOnDisk(Entry) == TOnDisk::Changed)
+            return true;
+        return Fail(Why, Error == EEXIST ? "its new name is taken" : SystemErrorText(Error));
+    }
+    const TFileIdentity Moved = IdentityAt(Entry.NewPath);
+    if (!Moved.Known() || IsTheFile(Moved, Entry, false))
+        return true;
+    // Another program put another file under the old name between the look
+    // and the rename: it goes back, never over anything.
+    RenameNoReplace(Entry.NewPath, Entry.Path, Entry.Rules);
+    return Fail(Why, "replaced by another file as it was renamed");
+}
+
+bool MakeTagWriteAgain(const TJournalEntry& Entry, std::string& Why) {
+    TTagWriter Writer;
+    const bool Opened =
+        Entry.Rules == TNameRules::Posix
+            ? Writer.Open(Entry.Path, Entry.Identity, TIdentityCheck::Unchanged, ChangedSince)
+            : Writer.Open(Entry.Path);
+    if (!Opened)
+        return Fail(Why, Writer.OpenError() == ENOENT ? "it is gone" : ChangedSince);
+    if (!IsTheFile(Writer.Identity(), Entry, true) ||
+        std::memcmp(&Writer.End(), &Entry.OldEnd, ID3v1TagSize) != 0)
+        return Fail(Why, ChangedSince);
+    const TTagWriter::TOutcome Outcome =
+        Writer.Write(Entry.NewTag, Entry.Appended ? TTagPlacing::Append : TTagPlacing::Overwrite);
+    if (Outcome != TTagWriter::TOutcome::Written)
+        return Fail(Why, Writer.Error());
+    // As the write first left it: a newer change made again next checks
+    // the file by that.
+    if (Entry.LeftSec >= 0) {
+        TFileHandle File;
+        TFileIdentity Left = Entry.Identity;
+        Left.ModifiedSec = Entry.LeftSec;
+        Left.ModifiedNsec = Entry.LeftNsec;
+        if (File.OpenForWriting(Entry.Path) && File.Identity().SameFile(Writer.Identity()))
+            File.SetModified(Left);
+    }
+    return true;
 }
 
 } // namespace
@@ -141,6 +206,11 @@ TJournalEntry TJournalEntry::TagWrite(const std::string& Path, const TFileIdenti
     Entry.OldEnd = OldEnd;
     Entry.NewTag = NewTag;
     return Entry;
+}
+
+bool MakeAgain(const TJournalEntry& Entry, std::string& Why) {
+    return Entry.Kind == TJournalEntry::TKind::TagWrite ? MakeTagWriteAgain(Entry, Why)
+                                                        : MakeRenameAgain(Entry, Why);
 }
 
 TOnDisk ReadOnDisk(const TJournalEntry& Entry) {

@@ -31,6 +31,11 @@ struct TJournalEntry {
     bool Appended = false;              // tag writes: after the last byte, else over the tag
     TID3v1Tag OldEnd = EmptyID3v1Tag(); // tag writes: the last 128 bytes before, from the disk
     TID3v1Tag NewTag = EmptyID3v1Tag(); // tag writes: the record written
+    // Tag writes taken back: the time the write had left the file, which
+    // Redo gives it again, so that a newer change made again after it finds
+    // the file as it found it; -1 where it is not known.
+    std::int64_t LeftSec = -1;
+    std::uint32_t LeftNsec = 0;
 
     static TJournalEntry Rename(const std::string& From, const std::string& To,
                                 const TFileIdentity& File, TNameRules Rules);
@@ -50,7 +55,14 @@ enum class TOnDisk : std::uint8_t {
 
 TOnDisk ReadOnDisk(const TJournalEntry& Entry);
 
-// Takes one change back while the disk holds it as Changed or Torn. False,
+// Takes one change back while the disk holds it as Changed or Torn; a tag
+// write's file gets back the time it had, so that an older change of it
+// still finds it as that change left it. False,
 // with the reason in Why ("changed since the batch", "its old name is
 // taken", ...), when it cannot be.
 bool TakeBack(const TJournalEntry& Entry, std::string& Why);
+// Makes a change taken back again while the disk holds its file as the
+// change found it (for a tag write: unchanged since, and ending as it did);
+// a rename that catches another file is put back at once. False, with the
+// reason in Why, when it cannot be.
+bool MakeAgain(const TJournalEntry& Entry, std::string& Why);

@@ -142,6 +142,8 @@ std::string Nonsense(const TJournalLoad& Load) {
     return {};
 }
 
+} // namespace
+
 bool SyncFolder(const std::string& Folder) {
     const int Fd = Door::Open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Fd < 0)
@@ -155,16 +157,25 @@ bool SyncFolder(const std::string& Folder) {
     return Door::Close(Fd) == 0;
 }
 
-} // namespace
+std::string PrepareStateFolder(const std::string& Folder, bool* MadeAny) {
+    int Error = 0;
+    const bool Made = MakeFolders(Folder, Error);
+    if (MadeAny)
+        *MadeAny = Made;
+    if (Error != 0)
+        return SystemErrorText(Error);
+    return Unsafe(Folder);
+}
 
-TJournalFile::TJournalFile(std::string Folder) : FFolder(std::move(Folder)) {}
+TJournalFile::TJournalFile(std::string Folder, std::string Name)
+    : FFolder(std::move(Folder)), FName(std::move(Name)) {}
 
 TJournalFile::~TJournalFile() {
     Close();
 }
 
 std::string TJournalFile::Path() const {
-    return FFolder + "/last-batch.journal";
+    return FFolder + "/" + FName;
 }
 
 void TJournalFile::Close() {

@@ -48,8 +48,8 @@ struct TJournalLoad {
 
 class TJournalFile {
 public:
-    // The journal kept in Folder (created when needed).
-    explicit TJournalFile(std::string Folder);
+    // The journal Name kept in Folder (created when needed).
+    explicit TJournalFile(std::string Folder, std::string Name = "last-batch.journal");
     ~TJournalFile();
     TJournalFile(const TJournalFile&) = delete;
     TJournalFile& operator=(const TJournalFile&) = delete;
@@ -91,9 +91,19 @@ private:
     void SetAside(TJournalLoad& Load) const;
 
     std::string FFolder;
+    std::string FName;
     int FFd = -1;
     std::string FPending;
 };
 
 // $XDG_STATE_HOME/corvane, or ~/.local/state/corvane.
 std::string DefaultJournalFolder();
+
+// Makes Folder (mode 0700) where it is missing, and tells why it may not
+// hold Corvane's state ("" when it may): a link, not a folder, another
+// user's, or one others may write in. MadeAny is set when a folder was
+// made, whose name must then be made durable.
+std::string PrepareStateFolder(const std::string& Folder, bool* MadeAny = nullptr);
+
+// Makes the names in Folder durable (an fsync of the folder).
+bool SyncFolder(const std::string& Folder);

@@ -148,6 +148,13 @@ bool ReadEntry(TReader& In, char Type, TJournalEntry& Entry) {
     if (In.Ok() && !In.AtEnd())
         Rules = In.Get<std::uint8_t>();
     Entry.Rules = Rules ? TNameRules::CaseInsensitive : TNameRules::Posix;
+    // The time a write taken back had left, in a journal of changes taken back.
+    if (In.Ok() && !In.AtEnd()) {
+        Entry.LeftSec = In.Get<std::int64_t>();
+        Entry.LeftNsec = In.Get<std::uint32_t>();
+        if (Entry.LeftSec < 0 || Entry.LeftNsec >= 1000000000)
+            return false;
+    }
     return In.Ok() && In.AtEnd() && Appended <= 1 && Rules <= 1;
 }
 
@@ -186,6 +193,10 @@ void AppendEntry(std::string& Out, const TJournalEntry& Entry) {
     Out.append(reinterpret_cast<const char*>(&Entry.OldEnd), ID3v1TagSize);
     Out.append(reinterpret_cast<const char*>(&Entry.NewTag), ID3v1TagSize);
     Put(Out, static_cast<std::uint8_t>(Entry.Rules == TNameRules::CaseInsensitive));
+    if (Entry.LeftSec >= 0) {
+        Put(Out, Entry.LeftSec);
+        Put(Out, Entry.LeftNsec);
+    }
     CloseRecord(Out, Frame);
 }
 
