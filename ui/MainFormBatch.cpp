@@ -6,7 +6,10 @@
 #include "MainFormU.h"
 #include "ui_MainFormU.h"
 
+#include "batch/BatchReport.h"
 #include "batch/BatchRunner.h"
+
+#include <QMenu>
 
 void TMainForm::btnRenameClick() {
     // The run shows its own result; a preview of it would be stale at once.
@@ -40,4 +43,24 @@ void TMainForm::CopyTagsFromID3v2() {
 
 void TMainForm::btnUndoClick() {
     FBatch->Undo();
+}
+
+void TMainForm::btnRedoClick() {
+    FBatch->Redo();
+}
+
+void TMainForm::FillUndoMenu() {
+    QMenu* Kept = ui->btnUndo->menu();
+    Kept->clear();
+    const auto& Changes = FBatch->History().Changes();
+    for (int I = static_cast<int>(Changes.size()) - 1; I >= 0; --I) {
+        const THistory::TChange& Change = Changes[static_cast<std::size_t>(I)];
+        if (Change.State == THistory::TState::TakenBack)
+            continue;
+        QString Text = ChangeText(Change);
+        if (Change.State == THistory::TState::Stuck)
+            Text += " (some files could not be taken back)";
+        connect(Kept->addAction(Text), &QAction::triggered, this,
+                [this, I] { RunCommand([this, I] { FBatch->UndoTo(I); }); });
+    }
 }

@@ -28,6 +28,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
 #include <QShortcut>
 #include <QUrl>
@@ -92,6 +93,7 @@ void TMainForm::FormCreate() {
     ui->btnAddFolder->setIcon(QIcon(":/icons/folder-search.svg"));
     ui->btnClear->setIcon(QIcon(":/icons/list-clear.svg"));
     ui->btnUndo->setIcon(QIcon(":/icons/edit-undo.svg"));
+    ui->btnRedo->setIcon(QIcon(":/icons/edit-redo.svg"));
     ui->btnPreview->setIcon(QIcon(":/icons/preview.svg"));
     ui->btnRemoveFailing->setIcon(QIcon(":/icons/remove-failing.svg"));
     ui->btnRename->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
@@ -129,8 +131,8 @@ void TMainForm::FormCreate() {
     FCustomFormat.emplace(ui->txtCustomFormat);
     FCustomFormat->ShowRefusal(*FMediaList);
     FBatch = std::make_unique<TBatchRunner>(
-        *FMediaList, TBatchRunner::TWindow{ui->pbRenameProgress, ui->btnCancel, ui->btnUndo, FLog,
-                                           [this] { FMediaModel->ResetRows(0); },
+        *FMediaList, TBatchRunner::TWindow{ui->pbRenameProgress, ui->btnCancel, ui->btnUndo,
+                                           ui->btnRedo, FLog, [this] { FMediaModel->ResetRows(0); },
                                            [this] { RefreshMediaList(); }});
     CreateDialogs();
 }
@@ -240,6 +242,12 @@ void TMainForm::ConnectHandlers() {
             });
     Bind(ui->btnRename, &QPushButton::clicked, &TMainForm::btnRenameClick);
     Bind(ui->btnUndo, &QToolButton::clicked, &TMainForm::btnUndoClick);
+    Bind(ui->btnRedo, &QToolButton::clicked, &TMainForm::btnRedoClick);
+    // The changes kept, newest first, from the undo button's arrow.
+    auto* Kept = new QMenu(ui->btnUndo);
+    Kept->setObjectName("mnuUndo");
+    ui->btnUndo->setMenu(Kept);
+    connect(Kept, &QMenu::aboutToShow, this, [this] { FillUndoMenu(); });
     // One change of method, one call: the radio that becomes checked tells.
     for (QRadioButton* Method : {ui->rbRenameMethod0, ui->rbRenameMethod1, ui->rbRenameMethod2})
         connect(Method, &QRadioButton::toggled, this,
@@ -295,6 +303,7 @@ void TMainForm::CreateShortcuts() {
         Key(QKeySequence::Delete, Guarded(&TMainForm::btnDeleteSelectedClick)));
     Tip(ui->btnClear, Key(QKeySequence("Ctrl+L"), Guarded(&TMainForm::btnClearClick)));
     Tip(ui->btnUndo, Key(QKeySequence::Undo, Guarded(&TMainForm::btnUndoClick)));
+    Tip(ui->btnRedo, Key(QKeySequence("Ctrl+Shift+Z"), Guarded(&TMainForm::btnRedoClick)));
     Tip(ui->btnPreview, Key(QKeySequence("Ctrl+P"), Guarded(&TMainForm::TogglePreview)));
     Tip(ui->btnRemoveFailing,
         Key(QKeySequence("Ctrl+Shift+Delete"), Guarded(&TMainForm::btnRemoveFailingClick)));
@@ -308,7 +317,7 @@ void TMainForm::CreateShortcuts() {
 void TMainForm::NameControlsForScreenReaders() {
     for (QToolButton* Button :
          {ui->btnAddFiles, ui->btnDeleteSelected, ui->btnAddFolder, ui->btnClear, ui->btnUndo,
-          ui->btnPreview, ui->btnRemoveFailing, ui->btnCodePage})
+          ui->btnPreview, ui->btnRemoveFailing, ui->btnRedo, ui->btnCodePage})
         Button->setAccessibleName(Button->toolTip());
     ui->lstMediaNames->setAccessibleName("Media List");
     ui->lstLog->setAccessibleName("Log");

@@ -64,6 +64,7 @@ public slots:
     void rgRenameMethodClick();
     void btnRenameClick();
     void btnUndoClick();
+    void btnRedoClick();
     void btnPreviewClick();
     void btnRemoveFailingClick();
     void lstMediaNamesSelectionChange();
@@ -125,6 +126,9 @@ private:
     // just been turned off, gives the rows and the log back.
     void UpdatePreview();
     void TogglePreview();
+    // The undo button's menu: every change kept in effect, newest first;
+    // choosing one takes back it and every newer one.
+    void FillUndoMenu();
 
     std::unique_ptr<Ui::TMainForm> ui;
     QFileDialog* dlgOpenFiles = nullptr;

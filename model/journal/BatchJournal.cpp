@@ -111,6 +111,10 @@ void TBatchJournal::MakeDurable() {
 void TBatchJournal::Settle(std::size_t Index, bool Made) {
     FChanges.at(Index).State = Made ? TState::Made : TState::NotMade;
     FChanged += Made;
+    // The record on disk says so too: read back for an undo, it offers
+    // nothing of a file the batch left as it was.
+    if (!Made && FFile)
+        FFile->Withdraw(Index);
 }
 
 void TBatchJournal::SettleAsTheDiskHolds(std::size_t Index) {
@@ -118,6 +122,8 @@ void TBatchJournal::SettleAsTheDiskHolds(std::size_t Index) {
     switch (ReadOnDisk(Change.Entry)) {
     case TOnDisk::AsBefore:
         Change.State = TState::NotMade;
+        if (FFile)
+            FFile->Withdraw(Index);
         return;
     case TOnDisk::Changed:
     case TOnDisk::Torn:

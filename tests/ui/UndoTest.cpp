@@ -48,7 +48,9 @@ protected:
 } // namespace
 
 TEST_F(UndoTest, IsAToolButtonThatWaitsForABatch) {
-    EXPECT_EQ(Undo()->geometry(), QRect(105, 2, 23, 22));
+    // Widened by its arrow, which opens the changes kept.
+    EXPECT_EQ(Undo()->geometry(), QRect(105, 2, 35, 22));
+    EXPECT_EQ(Undo()->popupMode(), QToolButton::MenuButtonPopup);
     EXPECT_EQ(Undo()->toolTip(), "Undo last batch");
     EXPECT_EQ(Undo()->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(Undo()->icon().isNull());

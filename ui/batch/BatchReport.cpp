@@ -74,12 +74,39 @@ QStringList SaveSummary(const TTagRun& Run) {
     return Lines;
 }
 
-QString UndoHint(const TBatchJournal& Journal) {
+QString ChangeText(const THistory::TChange& Change) {
+    return NameOf(Change.Kind) + ", " + QString::number(Change.Files) + " files, " +
+           When(Change.StartedMs);
+}
+
+QString UndoHint(const THistory& History) {
     QString Hint = "Undo last batch";
-    if (Journal.HasChanges())
-        Hint += ": " + NameOf(Journal.Kind()) + ", " + QString::number(Journal.ChangeCount()) +
-                " files, " + When(Journal.StartedMs());
+    if (const int Next = History.NextUndo(); Next >= 0)
+        Hint += ": " + ChangeText(History.Changes()[static_cast<std::size_t>(Next)]);
     return Hint;
+}
+
+QString RedoHint(const THistory& History) {
+    QString Hint = "Redo";
+    if (const int Next = History.NextRedo(); Next >= 0)
+        Hint += ": " + ChangeText(History.Changes()[static_cast<std::size_t>(Next)]);
+    return Hint;
+}
+
+QStringList RedoSummary(const TBatchJournal::TUndoCount& Count) {
+    QStringList Lines;
+    for (std::size_t I = 0; I < Count.NotUndone.size() && I < NamedAtMost; ++I)
+        Lines << "Not made again: \"" + NameToDisplay(Count.NotUndone[I].first) +
+                     "\": " + BytesToDisplay(Count.NotUndone[I].second);
+    if (Count.NotUndone.size() > NamedAtMost)
+        Lines << "and " + QString::number(Count.NotUndone.size() - NamedAtMost) + " more";
+    Lines << CountOf(Count.Undone, "changes made again");
+    if (Count.Failed > 0)
+        Lines << CountOf(Count.Failed, "changes could not be made again");
+    if (!Count.Unrecorded.empty())
+        Lines << "The record of the change could not be written (" +
+                     BytesToDisplay(Count.Unrecorded) + ")";
+    return Lines;
 }
 
 QStringList UndoSummary(const TBatchJournal::TUndoCount& Count) {
@@ -99,7 +126,8 @@ QStringList UndoSummary(const TBatchJournal::TUndoCount& Count) {
     return Lines;
 }
 
-QStringList RecoveryLines(const TBatchJournal& Journal, const TBatchJournal::TRecovery& Recovery) {
+QStringList RecoveryLines(const THistory::TNote& Note) {
+    const TBatchJournal::TRecovery& Recovery = Note.Recovery;
     const QString Record = "The record of the last batch";
     if (Recovery.Unreadable)
         return {Record + " could not be read (" + BytesToDisplay(Recovery.Why) +
@@ -113,10 +141,9 @@ QStringList RecoveryLines(const TBatchJournal& Journal, const TBatchJournal::TRe
     if (!Recovery.Found)
         return Lines;
     if (Recovery.Unfinished)
-        Lines << "The last batch did not finish: " + NameOf(Journal.Kind()) + ", started " +
-                     When(Journal.StartedMs()) + "; " + QString::number(Recovery.ChangedOnDisk) +
-                     " of its " + QString::number(Journal.ListBefore().size()) +
-                     " files are changed on disk";
+        Lines << "The last batch did not finish: " + NameOf(Note.Kind) + ", started " +
+                     When(Note.StartedMs) + "; " + QString::number(Recovery.ChangedOnDisk) +
+                     " of its " + QString::number(Note.Listed) + " files are changed on disk";
     const QString After = QString::number(Recovery.Records) + " changes";
     if (Recovery.Damaged)
         Lines << Record + " is damaged after " + After + ": what came after cannot be taken back";

@@ -18,17 +18,23 @@ TBatchRunner::TBatchRunner(TMediaInfoList& List, TWindow Window)
     : FList(List), FWindow(std::move(Window)) {}
 
 void TBatchRunner::KeepJournalIn(const std::string& Folder) {
-    FJournal.KeepIn(Folder);
-    const TBatchJournal::TRecovery Recovery = FJournal.Recover();
     // Files given at start are listed after this, and the list's status
     // would take the log's place: these lines stay above it.
-    for (const QString& Line : RecoveryLines(FJournal, Recovery))
-        FWindow.Log->AddNotice(Line);
+    for (const THistory::TNote& Note : FHistory.Open(Folder))
+        for (const QString& Line : RecoveryLines(Note))
+            FWindow.Log->AddNotice(Line);
+    ShowUndoState();
+}
+
+void TBatchRunner::EndChange() {
+    FJournal.Finish();
+    FHistory.EndChange(FJournal);
     ShowUndoState();
 }
 
 void TBatchRunner::Begin(TBatchKind Kind) {
     const char* Name = MethodOf(Kind).Caption;
+    FHistory.BeginChange(FJournal);
     std::vector<std::string> Paths;
     Paths.reserve(static_cast<std::size_t>(FList.Count()));
     for (int I = 0; I < FList.Count(); ++I)
@@ -124,10 +130,7 @@ void TBatchRunner::RunRenames(const TNameForm& Form) {
     Begin(TBatchKind::Rename);
     FWindow.Log->AddLine("Rename process started...");
     // Whatever happens below, Undo offers exactly what reached the disk.
-    const auto ShowUndo = qScopeGuard([this] {
-        FJournal.Finish();
-        ShowUndoState();
-    });
+    const auto ShowUndo = qScopeGuard([this] { EndChange(); });
     StartProgress(FList.Count());
     TRenameRun Untouched;
     Untouched.ListAfter = FJournal.ListBefore();
@@ -147,10 +150,7 @@ void TBatchRunner::RunTagWrites(TBatchKind Kind, const TNameForm& Form) {
     if (MethodOf(Kind).UsesPattern && RefuseForm(Form))
         return;
     Begin(Kind);
-    const auto ShowUndo = qScopeGuard([this] {
-        FJournal.Finish();
-        ShowUndoState();
-    });
+    const auto ShowUndo = qScopeGuard([this] { EndChange(); });
     StartProgress(FList.Count());
     const TTagRun Run = RunStoppably<TTagPlan>(Kind, Form, ApplyTagPlan, TTagRun{});
     // A run stopped by an error or by the user still leaves the window true
@@ -171,10 +171,7 @@ std::string TBatchRunner::SaveOne(int Row, const TID3v1Tag& Record) {
     } catch (const TCorvaneError& Error) {
         return Error.what();
     }
-    const auto ShowUndo = qScopeGuard([this] {
-        FJournal.Finish();
-        ShowUndoState();
-    });
+    const auto ShowUndo = qScopeGuard([this] { EndChange(); });
     TMediaInfoList One;
     One.Add(std::make_unique<TMediaInfo>(*Entry));
     const TTagStep Step = WholeRecordStep(*Entry, Record);
@@ -188,10 +185,7 @@ std::string TBatchRunner::SaveOne(int Row, const TID3v1Tag& Record) {
 void TBatchRunner::SaveSeveral(const std::vector<int>& Rows, const TFieldChanges& Changes) {
     FWindow.Log->Clear();
     Begin(TBatchKind::SaveTag);
-    const auto ShowUndo = qScopeGuard([this] {
-        FJournal.Finish();
-        ShowUndoState();
-    });
+    const auto ShowUndo = qScopeGuard([this] { EndChange(); });
     TMediaInfoList Chosen;
     for (const int Row : Rows)
         if (const TMediaInfo* Entry = FList.GetItem(Row))
@@ -212,23 +206,112 @@ void TBatchRunner::SaveSeveral(const std::vector<int>& Rows, const TFieldChanges
 }
 
 void TBatchRunner::Undo() {
-    if (!FJournal.HasChanges())
+    if (FHistory.NextUndo() >= 0)
+        UndoTo(FHistory.NextUndo());
+}
+
+void TBatchRunner::UndoTo(int Index) {
+    // The newest first: each change finds its files as the newer ones,
+    // taken back, left them.
+    std::vector<int> Changes;
+    std::size_t Files = 0;
+    for (int I = static_cast<int>(FHistory.Changes().size()) - 1; I >= Index && I >= 0; --I) {
+        const THistory::TChange& Change = FHistory.Changes()[static_cast<std::size_t>(I)];
+        if (Change.State == THistory::TState::TakenBack)
+            continue;
+        Changes.push_back(I);
+        Files += Change.Files;
+    }
+    if (Changes.empty())
         return;
     FWindow.Log->ForgetNotices();
-    const TBatchJournal::TUndoCount Count = FJournal.Undo({}, [] { TBusyCommand::Breathe(); });
+    FWindow.Log->Clear();
+    StartProgress(static_cast<int>(Files));
+    TBatchJournal::TUndoCount Total;
+    std::vector<std::string> ListAfter;
+    int Tried = 0;
+    {
+        const TStopRequests Stoppable(FWindow.StopButton);
+        for (const int I : Changes) {
+            const TBatchJournal::TUndoCount Count = FHistory.Undo(
+                I, ListAfter, [&Stoppable] { return !Stoppable.Asked(); },
+                [this, &Tried] {
+                    ++Tried;
+                    StepProgress();
+                });
+            Total.Undone += Count.Undone;
+            Total.Failed += Count.Failed;
+            Total.NotUndone.insert(Total.NotUndone.end(), Count.NotUndone.begin(),
+                                   Count.NotUndone.end());
+            if (!Count.Unrecorded.empty())
+                Total.Unrecorded = Count.Unrecorded;
+            Total.Stopped = Count.Stopped;
+            if (Count.Stopped)
+                break;
+        }
+    }
+    FWindow.Progress->setValue(0);
+    ShowListAfter(ListAfter);
+    for (const QString& Line : UndoSummary(Total))
+        FWindow.Log->AddLine(Line);
+    if (Total.Stopped)
+        FWindow.Log->AddLine("Stopped by the user after " + QString::number(Tried) + " of " +
+                             QString::number(Files) + " files");
+    FWindow.Log->ShowLast();
+}
+
+void TBatchRunner::Redo() {
+    const int Index = FHistory.NextRedo();
+    if (Index < 0)
+        return;
+    FWindow.Log->ForgetNotices();
+    FWindow.Log->Clear();
+    const std::size_t Files = FHistory.Changes()[static_cast<std::size_t>(Index)].Files;
+    StartProgress(static_cast<int>(Files));
+    std::vector<std::string> ListAfter;
+    int Tried = 0;
+    TBatchJournal::TUndoCount Count;
+    {
+        const TStopRequests Stoppable(FWindow.StopButton);
+        Count = FHistory.Redo(
+            Index, ListAfter, [&Stoppable] { return !Stoppable.Asked(); },
+            [this, &Tried] {
+                ++Tried;
+                StepProgress();
+            });
+    }
+    FWindow.Progress->setValue(0);
+    ShowListAfter(ListAfter);
+    for (const QString& Line : RedoSummary(Count))
+        FWindow.Log->AddLine(Line);
+    if (Count.Stopped)
+        FWindow.Log->AddLine("Stopped by the user after " + QString::number(Tried) + " of " +
+                             QString::number(Files) + " files");
+    FWindow.Log->ShowLast();
+}
+
+void TBatchRunner::ShowListAfter(const std::vector<std::string>& Paths) {
     FWindow.DetachList();
     FList.Clear();
-    FList.AddFiles(FJournal.ListNow(), TBusyCommand::BreatheAt);
+    FList.AddFiles(Paths, TBusyCommand::BreatheAt);
     ShowUndoState();
     FWindow.RefreshList();
-    for (const QString& Line : UndoSummary(Count))
-        FWindow.Log->AddLine(Line);
 }
 
 void TBatchRunner::ShowUndoState() {
-    const bool Undoable = FJournal.HasChanges();
-    const QString Hint = UndoHint(FJournal);
+    // Enabled while any change is kept in effect: the menu offers a stuck
+    // one even where Ctrl+Z has nothing left.
+    const auto& Changes = FHistory.Changes();
+    const bool Undoable = std::any_of(Changes.begin(), Changes.end(), [](const auto& Change) {
+        return Change.State != THistory::TState::TakenBack;
+    });
+    const QString Hint = UndoHint(FHistory);
     FWindow.UndoButton->setEnabled(Undoable);
     FWindow.UndoButton->setToolTip(Hint);
     FWindow.UndoButton->setAccessibleDescription(Undoable ? Hint : QString());
+    const bool Redoable = FHistory.NextRedo() >= 0;
+    const QString RedoText = RedoHint(FHistory);
+    FWindow.RedoButton->setEnabled(Redoable);
+    FWindow.RedoButton->setToolTip(RedoText);
+    FWindow.RedoButton->setAccessibleDescription(Redoable ? RedoText : QString());
 }

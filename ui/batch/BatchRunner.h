@@ -8,6 +8,7 @@
 // restart.
 
 #include "journal/BatchJournal.h"
+#include "journal/History.h"
 #include "names/NameForm.h"
 #include "plans/FieldChanges.h"
 
@@ -30,6 +31,7 @@ public:
         QProgressBar* Progress;
         QWidget* StopButton;
         QAbstractButton* UndoButton;
+        QAbstractButton* RedoButton;
         TLogPane* Log;
         // Called before the list's entries are replaced: no row may stand
         // for one of them any more.
@@ -41,10 +43,11 @@ public:
 
     TBatchRunner(TMediaInfoList& List, TWindow Window);
 
-    // Keeps the journal in Folder from now on, and reads the last batch
-    // from it, as if it had just run: Undo takes it back after a restart or
-    // a crash. The log says what else it found.
+    // Keeps the history of changes in Folder from now on, taking over the
+    // changes of windows that are gone: Undo takes them back after a
+    // restart or a crash. The log says what else it found.
     void KeepJournalIn(const std::string& Folder);
+    const THistory& History() const { return FHistory; }
 
     // "Rename Files": each file named from its tag by Form. A custom format
     // that cannot be used is refused with the log's line that says why.
@@ -60,8 +63,13 @@ public:
     // written to each, a file that cannot be written named in the log and
     // the others written, with progress, a stop and a summary.
     void SaveSeveral(const std::vector<int>& Rows, const TFieldChanges& Changes);
-    // Takes the last batch back, as far as the files allow.
+    // Takes back the newest change not yet taken back, as far as the files
+    // allow; with progress, and stopped between two files when asked.
     void Undo();
+    // Takes back change Index of the history and every newer one.
+    void UndoTo(int Index);
+    // Makes again the change taken back last.
+    void Redo();
 
 private:
     // Begins the journal, or refuses the batch with why.
@@ -81,9 +89,14 @@ private:
     void StartProgress(int Count);
     void StepProgress();
     void ShowUndoState();
+    // The batch's change has ended: it joins the history.
+    void EndChange();
+    // The list as the change taken back or made again left it.
+    void ShowListAfter(const std::vector<std::string>& Paths);
 
     TMediaInfoList& FList;
     TWindow FWindow;
+    THistory FHistory;
     TBatchJournal FJournal;
     QElapsedTimer FProgressShown;
 };

@@ -50,7 +50,10 @@ void TLogPane::SetLines(const QStringList& Lines) {
 }
 
 void TLogPane::AddLine(const QString& Line) {
-    FView->addItem(Line);
+    // A line wider than the log can still be read whole.
+    auto* Item = new QListWidgetItem(Line);
+    Item->setToolTip(Line);
+    FView->addItem(Item);
     FUnannounced << Line;
     FAnnounceTimer->start();
 }
