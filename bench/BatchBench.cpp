@@ -115,8 +115,6 @@ int main(int Argc, char** Argv) {
                 ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE);
             for (const auto& Pair : Back)
                 BareRead(Pair.second);
-            for (const auto& Pair : Back)
-                BareRead(Pair.second);
         });
         MainForm->AddFolder(Ours);
         RenameRatios.push_back(S / B);
@@ -139,6 +137,31 @@ int main(int Argc, char** Argv) {
         QApplication::processEvents();
         SetFrozen = Watch.LongestMs();
         Click("rbRenameMethod0");
+    }
+    // Undo of the rename: the window's Ctrl+Z against a bare loop of the
+    // same work, each file looked at, renamed back and looked at again, and
+    // the list read anew. Each round our rename runs untimed first; the
+    // bare loop's forward renames are untimed too.
+    std::vector<double> UndoRatios, UndoTimes, UndoBareTimes;
+    for (int Round = 0; Round < 7; ++Round) {
+        Click("btnRename");
+        const double S = Seconds([&] { Click("btnUndo"); });
+        for (const auto& [From, To] : Back)
+            ::renameat2(AT_FDCWD, To.c_str(), AT_FDCWD, From.c_str(), RENAME_NOREPLACE);
+        const double B = Seconds([&] {
+            struct stat Info;
+            for (const auto& [From, To] : Back) {
+                (void)::stat(From.c_str(), &Info);
+                ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE);
+                (void)::stat(To.c_str(), &Info);
+            }
+            for (const auto& Pair : Back)
+                BareRead(Pair.second);
+        });
+        UndoRatios.push_back(S / B);
+        UndoTimes.push_back(S);
+        UndoBareTimes.push_back(B);
+        MainForm->AddFolder(Ours);
     }
     const double RenameRatio = Median(RenameRatios);
     const double RenameOurs = Median(OurTimes), RenameBare = Median(BareTimes);
@@ -174,6 +197,9 @@ int main(int Argc, char** Argv) {
     std::printf("Rename Files: %.3f s, bare renames + the same 128-byte reads: %.3f s, ratio %.3f "
                 "(median of 7 rounds, limit 1.35)\n",
                 RenameOurs, RenameBare, RenameRatio);
+    std::printf("Undo of Rename Files: %.3f s, bare look, rename back and look again + the "
+                "list's reads: %.3f s, ratio %.3f (median of 7 rounds, limit 1.5)\n",
+                Median(UndoTimes), Median(UndoBareTimes), Median(UndoRatios));
     std::printf("Autoset ID3: %.3f s, bare 128-byte writes + the rebuild's reads: %.3f s, ratio "
                 "%.3f (limit 1.35)\n",
                 SetOurs, SetBare, SetRatio);

@@ -131,9 +131,10 @@ void TMainForm::FormCreate() {
     FCustomFormat.emplace(ui->txtCustomFormat);
     FCustomFormat->ShowRefusal(*FMediaList);
     FBatch = std::make_unique<TBatchRunner>(
-        *FMediaList, TBatchRunner::TWindow{ui->pbRenameProgress, ui->btnCancel, ui->btnUndo,
-                                           ui->btnRedo, FLog, [this] { FMediaModel->ResetRows(0); },
-                                           [this] { RefreshMediaList(); }});
+        *FMediaList,
+        TBatchRunner::TWindow{ui->pbRenameProgress, ui->btnCancel, ui->btnUndo, ui->btnRedo, FLog,
+                              [this] { FMediaModel->ResetRows(0); }, [this] { RefreshMediaList(); },
+                              [this] { RebuildView(); }});
     CreateDialogs();
 }
 

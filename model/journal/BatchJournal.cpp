@@ -189,7 +189,7 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         const TFileIdentity WriteLeft =
             FKeepTakenBack && Entry.Kind == TJournalEntry::TKind::TagWrite ? IdentityAt(Entry.Path)
                                                                            : TFileIdentity{};
-        if (InEffect && TakeBack(Entry, Why)) {
+        if (InEffect && TakeBack(Entry, Why, State)) {
             ++Count.Undone;
             if (FKeepTakenBack) {
                 TakenBack.push_back(Entry);

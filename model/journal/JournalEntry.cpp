@@ -234,7 +234,13 @@ TOnDisk ReadOnDisk(const TJournalEntry& Entry) {
 bool TakeBack(const TJournalEntry& Entry, std::string& Why) {
     if (Entry.Kind == TJournalEntry::TKind::TagWrite)
         return TakeBackTagWrite(Entry, Why);
-    switch (ReadOnDisk(Entry)) {
+    return TakeBack(Entry, Why, ReadOnDisk(Entry));
+}
+
+bool TakeBack(const TJournalEntry& Entry, std::string& Why, TOnDisk Seen) {
+    if (Entry.Kind == TJournalEntry::TKind::TagWrite)
+        return TakeBackTagWrite(Entry, Why);
+    switch (Seen) {
     case TOnDisk::Changed:
     case TOnDisk::Torn:
         return TakeBackRename(Entry, Why);

@@ -61,6 +61,9 @@ TOnDisk ReadOnDisk(const TJournalEntry& Entry);
 // with the reason in Why ("changed since the batch", "its old name is
 // taken", ...), when it cannot be.
 bool TakeBack(const TJournalEntry& Entry, std::string& Why);
+// The same where the disk was just read as Seen (ReadOnDisk), which a
+// rename then need not read again.
+bool TakeBack(const TJournalEntry& Entry, std::string& Why, TOnDisk Seen);
 // Makes a change taken back again while the disk holds its file as the
 // change found it (for a tag write: unchanged since, and ending as it did);
 // a rename that catches another file is put back at once. False, with the

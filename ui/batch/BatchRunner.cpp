@@ -140,7 +140,7 @@ void TBatchRunner::RunRenames(const TNameForm& Form) {
     FWindow.DetachList();
     FList.Clear();
     FList.AddFiles(Run.ListAfter, TBusyCommand::BreatheAt);
-    FWindow.RefreshList();
+    FWindow.ShowList();
     for (const QString& Line : RenameSummary(Run))
         FWindow.Log->AddLine(Line);
     End(Run.Tried, Run.Stopped, Run.StoppedAt, Run.Error);
@@ -295,7 +295,7 @@ void TBatchRunner::ShowListAfter(const std::vector<std::string>& Paths) {
     FList.Clear();
     FList.AddFiles(Paths, TBusyCommand::BreatheAt);
     ShowUndoState();
-    FWindow.RefreshList();
+    FWindow.ShowList();
 }
 
 void TBatchRunner::ShowUndoState() {

@@ -39,6 +39,8 @@ public:
         // Called once the batch is done with the list: it is read anew from
         // the disk and shown.
         std::function<void()> RefreshList;
+        // Called once the list has been read anew by the batch: it is shown.
+        std::function<void()> ShowList;
     };
 
     TBatchRunner(TMediaInfoList& List, TWindow Window);
