@@ -227,9 +227,17 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         return Count;
     // What is left stays on disk for another try; a journal that cannot be
     // rewritten keeps every change, and those taken back read as such.
-    if (FChanges.empty() && FKeepTakenBack) {
+    const bool AllRenames = std::all_of(TakenBack.begin(), TakenBack.end(), [](const auto& Entry) {
+        return Entry.Kind == TJournalEntry::TKind::Rename;
+    });
+    if (FChanges.empty() && FKeepTakenBack && AllRenames && TakenBack.size() == Changes &&
+        FEndedOnDisk) {
+        // Every change it holds was taken back, and a rename needs nothing
+        // more to be made again: the journal stays as it is.
+    } else if (FChanges.empty() && FKeepTakenBack) {
         // In a history the journal is kept with what was taken back, in the
-        // order it was made, to make it again.
+        // order it was made, to make it again (a tag write with the time it
+        // had left).
         try {
             std::reverse(TakenBack.begin(), TakenBack.end());
             FFile->Create(FBatch, TakenBack);
