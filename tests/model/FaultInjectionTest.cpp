@@ -12,6 +12,7 @@
 #include "MediaInfoList.h"
 #include "TestFiles.h"
 #include "journal/BatchJournal.h"
+#include "journal/History.h"
 #include "plans/RenamePlan.h"
 #include "plans/TagPlan.h"
 #include "tags/TagWriter.h"
@@ -445,5 +446,70 @@ TEST(FaultInjection, UndoTakesBackWhatItCanAndNamesTheRest) {
             EXPECT_EQ(Differences(World.Files(), World.Before), "none");
         };
         AtEveryCall(Batch, Undo, Check);
+    }
+}
+
+// The history's undo and redo under a fault at every call: each file stays
+// wholly as it was or wholly as the change left it, and whatever the fault
+// left in effect is taken back after a restart.
+TEST(FaultInjection, TheHistoryTakesBackAndMakesAgainWhollyOrNotAtAll) {
+    for (const bool Renames : {true, false}) {
+        for (const bool Redo : {false, true}) {
+            SCOPED_TRACE(std::string(Renames ? "Rename Files" : "Autoset ID3") +
+                         (Redo ? ", made again" : ", taken back"));
+            std::unique_ptr<THistory> History;
+            TFiles Left;
+            // Without a fault: the batch in a history, and, for a redo, its undo.
+            auto Prepare = [&](TWorld& World) {
+                History = std::make_unique<THistory>();
+                History->Open(World.State);
+                TBatchJournal Journal;
+                History->BeginChange(Journal);
+                Journal.Begin(Renames ? TBatchKind::Rename : TBatchKind::Autoset, World.Paths);
+                if (Renames)
+                    ApplyRenamePlan(World.List, PlanRenames(World.List, 0), Journal, TGoOn());
+                else
+                    ApplyTagPlan(World.List, PlanTags(World.List, 0, TDiskCheck::Skip), Journal,
+                                 TGoOn());
+                Journal.Finish();
+                History->EndChange(Journal);
+                Left = World.Files();
+                if (Redo) {
+                    std::vector<std::string> After;
+                    History->Undo(History->NextUndo(), After);
+                }
+            };
+            auto Act = [&](TWorld&) {
+                std::vector<std::string> After;
+                const int Index = Redo ? History->NextRedo() : History->NextUndo();
+                return Index < 0 ? TBatchJournal::TUndoCount{}
+                       : Redo    ? History->Redo(Index, After)
+                                 : History->Undo(Index, After);
+            };
+            auto Check = [&](const TWorld& World, const TBatchJournal::TUndoCount& Count) {
+                const TFiles After = World.Files();
+                ASSERT_EQ(After.size(), World.Before.size());
+                for (const auto& [Name, Bytes] : After) {
+                    const bool AsBefore =
+                        World.Before.count(Name) && World.Before.at(Name) == Bytes;
+                    const bool AsLeft = Left.count(Name) && Left.at(Name) == Bytes;
+                    EXPECT_TRUE(AsBefore || AsLeft) << Name << " is half way";
+                }
+                EXPECT_EQ(static_cast<int>(Count.NotUndone.size()), Count.Failed);
+                // A restart, and every change still in effect taken back.
+                History.reset();
+                THistory Again;
+                Again.Open(World.State);
+                for (int I = static_cast<int>(Again.Changes().size()) - 1; I >= 0; --I) {
+                    if (Again.Changes()[static_cast<std::size_t>(I)].State ==
+                        THistory::TState::TakenBack)
+                        continue;
+                    std::vector<std::string> Paths;
+                    EXPECT_EQ(Again.Undo(I, Paths).Failed, 0);
+                }
+                EXPECT_EQ(Differences(World.Files(), World.Before), "none");
+            };
+            AtEveryCall(Prepare, Act, Check);
+        }
     }
 }
