@@ -79,7 +79,8 @@ def windows_of(process, name=None):
     """The ids of the program's windows on screen: those captioned name
     (a regular expression), or every one of its class."""
     how = ["--name", name] if name else ["--classname", "^corvane$"]
-    return subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)] + how,
+    # --all: the window must be the process's and match; xdotool takes any by default.
+    return subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(process.pid)] + how,
                           capture_output=True, text=True).stdout.split()
 
 

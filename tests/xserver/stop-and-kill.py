@@ -5,7 +5,11 @@ file in hand: the window stays, and its last line tells how many files were
 tried, which are the files renamed on disk. Then each batch is killed with
 SIGKILL at random moments, the program is started again, and the line that
 tells of the batch that did not finish must count the files changed on
-disk; Undo (Ctrl+Z) must then give back every path and every byte.
+disk; Undo (Ctrl+Z) must then give back every path and every byte. An undo
+is killed in the middle too, and the next start's Ctrl+Z takes back what it
+left. And two windows, each renaming its own folders: one is killed in the
+middle of its batch while the other lives, and the window started after it
+takes back only the killed window's files; the living one then its own.
 
 The program's renames and writes are slowed down (SlowChanges.cpp) so that
 a batch of a few hundred files lasts long enough to be caught in the middle.
@@ -164,6 +168,73 @@ def kill_test(method):
     print("%s killed after %d of %d files: counted and taken back" % (method, on_disk, FILES))
 
 
+def kill_undo_test():
+    make_tree()
+    before = snapshot()
+    process, window = start([TREE], slow=False)
+    log_line(process, r"^OK$")
+    run_batch(window, "Rename Files")
+    log_line(process, r"^%d files renamed$" % FILES, 60)
+    stop(process)
+    renamed = snapshot()
+    # The undo, slowed down, killed anywhere in it.
+    process, window = start([], slow=True)
+    since = time.time_ns()
+    activate(window)
+    keys("ctrl+z")
+    first_change(renamed, since)
+    time.sleep(random.uniform(0, FILES * PAUSE_MS / 1000.0))
+    process.send_signal(signal.SIGKILL)
+    process.wait()
+    left = changed(before)
+    process, window = start([], slow=False)
+    if left > 0:
+        undo_and_compare(process, window, before, left)
+    elif snapshot() != before:
+        fail("the undo ended, yet the tree differs")
+    stop(process)
+    print("Undo killed with %d of %d files still renamed: the next start took them back" %
+          (left, FILES))
+
+
+def two_windows_test():
+    make_tree()
+    before = snapshot()
+    mine = [os.path.join(TREE, "cd0"), os.path.join(TREE, "cd1")]
+    theirs = [os.path.join(TREE, "cd2"), os.path.join(TREE, "cd3")]
+    first, first_window = start(mine, slow=False)
+    log_line(first, r"^OK$")
+    activate(first_window)
+    run_batch(first_window, "Rename Files")
+    log_line(first, r"^%d files renamed$" % (FILES // 2), 60)
+    after_first = snapshot()
+    # The second window's batch, killed in the middle while the first lives.
+    second, second_window = start(theirs, slow=True)
+    log_line(second, r"^OK$")
+    since = time.time_ns()
+    activate(second_window)
+    run_batch(second_window, "Rename Files")
+    first_change(after_first, since)
+    time.sleep(random.uniform(0, FILES // 2 * PAUSE_MS / 1000.0))
+    second.send_signal(signal.SIGKILL)
+    second.wait()
+    on_disk = changed(after_first)
+    second, second_window = start([], slow=False)
+    if on_disk < FILES // 2:
+        match = log_line(second, r"^The last batch did not finish: Rename Files, started .*; "
+                         r"(\d+) of its (\d+) files are changed on disk$")
+        if int(match.group(1)) != on_disk or int(match.group(2)) != FILES // 2:
+            fail("the log says %s of %s files, the disk %d of %d" %
+                 (match.group(1), match.group(2), on_disk, FILES // 2))
+    if on_disk > 0:
+        undo_and_compare(second, second_window, after_first, on_disk)
+    stop(second)
+    undo_and_compare(first, first_window, before, FILES // 2)
+    stop(first)
+    print("two windows: the one killed after %d of %d files was taken back by the next start, "
+          "the living one's batch by itself" % (on_disk, FILES // 2))
+
+
 def both(desktop):
     global DESKTOP
     DESKTOP = desktop
@@ -171,6 +242,9 @@ def both(desktop):
     for method in ("Rename Files", "Autoset ID3"):
         for _ in range(RUNS):
             kill_test(method)
+    for _ in range(RUNS):
+        kill_undo_test()
+    two_windows_test()
     print("stop and kill test passed")
 
 
