@@ -215,7 +215,8 @@ def two_windows_test():
     activate(second_window)
     run_batch(second_window, "Rename Files")
     first_change(after_first, since)
-    time.sleep(random.uniform(0, FILES // 2 * PAUSE_MS / 1000.0))
+    # Within the first half, so that the batch is caught in the middle.
+    time.sleep(random.uniform(0, FILES // 4 * PAUSE_MS / 1000.0))
     second.send_signal(signal.SIGKILL)
     second.wait()
     on_disk = changed(after_first)
