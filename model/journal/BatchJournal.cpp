@@ -156,6 +156,14 @@ void TBatchJournal::Clear() {
         FFile->Remove();
 }
 
+void TBatchJournal::Forget() {
+    FFile.reset();
+    FBatch = {};
+    std::vector<TChange>().swap(FChanges);
+    FChanged = 0;
+    FEndedOnDisk = false;
+}
+
 TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress& Progress) {
     TUndoCount Count;
     if (FChanges.empty())

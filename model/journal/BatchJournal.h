@@ -81,6 +81,9 @@ public:
     void Finish();
     // Forgets everything, also on disk.
     void Clear();
+    // Forgets what it holds in memory and leaves the disk as it is: a
+    // history reads a change again when it acts on it.
+    void Forget();
 
     bool HasChanges() const { return FChanged > 0; }
     TBatchKind Kind() const { return FBatch.Kind; }

@@ -29,6 +29,8 @@ void TBatchRunner::KeepJournalIn(const std::string& Folder) {
 void TBatchRunner::EndChange() {
     FJournal.Finish();
     FHistory.EndChange(FJournal);
+    // The history keeps no file's record in memory: an undo reads it.
+    FJournal.Forget();
     ShowUndoState();
 }
 
