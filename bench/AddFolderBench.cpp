@@ -82,7 +82,8 @@ int main(int Argc, char** Argv) {
             QApplication::processEvents(); // the view paints its first rows
         },
         [&] { BareAddFolder(Corpus.Root); }, 7, &Ours, &Bare);
-    ::malloc_trim(0);
+    // After seven loads into one window, with whatever the allocator kept
+    // of the lists before: what a user's window holds.
     const std::int64_t Full = ResidentBytes();
 
     // The window while a warm Add folder runs: how long it goes unpainted.
@@ -116,8 +117,10 @@ int main(int Argc, char** Argv) {
         Bare);
     std::printf("ratio Add folder / bare loop (median of 7 alternating rounds): %.3f (limit 1.1)\n",
                 Ratio);
-    std::printf("resident memory, window with %d files over empty window: %.1f MB (limit 60)\n",
-                Count, static_cast<double>(Full - Empty) / 1e6);
+    std::printf("resident memory after seven loads, window with %d files over empty window: "
+                "%.1f MB, %.0f bytes a row (limit 300)\n",
+                Count, static_cast<double>(Full - Empty) / 1e6,
+                static_cast<double>(Full - Empty) / Count);
     std::printf("longest stretch without a paint during a warm Add folder: %.0f ms (limit 100)\n",
                 Frozen);
     if (ColdOurs < 0)

@@ -84,11 +84,18 @@ TTagRead TMediaInfo::LookAt(const std::string& Path) {
 void TMediaInfo::Judge(const TTagRead& Read) {
     const std::string_view Name = ExtractFileName(FFileName);
     FDisplayNameStart = static_cast<std::uint32_t>(FFileName.size() - Name.size());
-    FTag = Read.Tag;
     FEnd = Read.End;
     FIdentity = Read.Identity;
     FReadError = Read.Error;
-    const TTagVerdict Verdict = JudgeTag(FTag);
-    FStatus = Verdict.Status;
-    FStatusText = Verdict.Text;
+    FStatus = static_cast<std::uint8_t>(JudgeTag(Read.Tag).Status);
+}
+
+std::string_view TMediaInfo::StatusText() const {
+    return FFileName.empty() ? std::string_view() : JudgeTag(Tag()).Text;
+}
+
+TID3v1Tag TMediaInfo::Tag() const {
+    TID3v1Tag Tag = FEnd;
+    TrimTextFields(Tag);
+    return Tag;
 }

@@ -39,9 +39,12 @@ public:
     const std::string& FileName() const { return FFileName; }
     // Both views stay valid while the entry lives and its path is unchanged.
     std::string_view DisplayName() const;
-    TMediaStatus Status() const { return FStatus; }
-    std::string_view StatusText() const { return FStatusText; }
-    const TID3v1Tag& Tag() const { return FTag; }
+    TMediaStatus Status() const { return static_cast<TMediaStatus>(FStatus); }
+    // The log's text for Status(); empty before the entry is loaded.
+    std::string_view StatusText() const;
+    // The record as read, its title, artist and album trimmed of blanks and
+    // control bytes; made from End() when asked, not kept beside it.
+    TID3v1Tag Tag() const;
     // The file as it was when the record was read (for a ".wma", when it
     // was listed): a change is made only while it is still that file.
     const TFileIdentity& Identity() const { return FIdentity; }
@@ -59,13 +62,12 @@ private:
     void Judge(const TTagRead& Read);
 
     // Entries are held by the hundred thousand: the display name is kept as
-    // where it starts inside the path, not as a second string.
+    // where it starts inside the path, not as a second string, the record
+    // once, as the disk holds it, and the status text not at all.
     std::string FFileName;
     std::uint32_t FDisplayNameStart = 0;
-    TMediaStatus FStatus = msComplete;
-    std::string_view FStatusText;
+    std::uint8_t FStatus = msComplete;
     int FReadError = 0;
-    TID3v1Tag FTag = EmptyID3v1Tag();
     TID3v1Tag FEnd = EmptyID3v1Tag();
     TFileIdentity FIdentity;
 };

@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QUrl>
 
@@ -494,7 +495,8 @@ void TMainForm::LoadFiles(const TFileSearch& Search, const std::vector<std::stri
     // load the user stopped, which leaves the list as it was too.
     const QStringList LogBefore = FLog->Lines();
     // The new list is read beside the old, which stays on show until the
-    // new one is whole.
+    // new one is whole; the old one's memory goes back once it is gone.
+    const auto GiveBack = qScopeGuard([] { ReturnFreedMemory(); });
     TMediaInfoList Found;
     const auto Counted = [this](std::size_t N) {
         FLog->SetLines({QString::number(N) + " files found"});

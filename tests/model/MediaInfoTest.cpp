@@ -80,8 +80,8 @@ TEST(MediaInfo, OnlyMp3FilesAreRead) {
         TMediaInfo Entry;
         Entry.SetFileName(Dir / Name);
         EXPECT_EQ(Entry.Status(), msNoTag) << Name;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Entry.Tag()), 128),
-                  std::string(128, '\0'))
+        const TID3v1Tag Tag = Entry.Tag();
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Tag), 128), std::string(128, '\0'))
             << Name;
     }
 }
@@ -112,8 +112,8 @@ TEST(MediaInfo, ANewEntryIsEmpty) {
     EXPECT_EQ(Entry.DisplayName(), "");
     EXPECT_EQ(Entry.Status(), msComplete);
     EXPECT_EQ(Entry.StatusText(), "");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Entry.Tag()), 128),
-              std::string(128, '\0'));
+    const TID3v1Tag Tag = Entry.Tag();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Tag), 128), std::string(128, '\0'));
 }
 
 TEST(MediaInfo, DisplayNameIsThePartAfterTheLastSlash) {

@@ -75,5 +75,6 @@ QString CellText(const TMediaInfo& Entry, TListColumn Column) {
         break;
     }
     // A file without a tag has audio in its last 128 bytes, not fields.
-    return IsID3v1Tag(Entry.Tag()) ? FieldCellText(Entry.Tag(), Column) : QString();
+    const TID3v1Tag Tag = Entry.Tag();
+    return IsID3v1Tag(Tag) ? FieldCellText(Tag, Column) : QString();
 }

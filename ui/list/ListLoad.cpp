@@ -8,6 +8,8 @@
 #include "search/FolderSearch.h"
 #include "text/DisplayText.h"
 
+#include <malloc.h>
+
 namespace {
 
 // Ends a search or a load that the user stopped, from inside its progress.
@@ -73,4 +75,10 @@ std::vector<std::string> DroppedFiles(const QStringList& Names, const std::funct
         }
     }
     return Files;
+}
+
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
 }
