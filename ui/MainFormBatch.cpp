@@ -13,7 +13,12 @@
 
 void TMainForm::btnRenameClick() {
     // The run shows its own result; a preview of it would be stale at once.
-    ui->btnPreview->setChecked(false);
+    // A format refused changes nothing, and the preview, which says why,
+    // stays.
+    const bool Refused =
+        MethodOf(RenameMethod()).UsesPattern && !NameForm().RefusalOver(*FMediaList).empty();
+    if (!Refused)
+        ui->btnPreview->setChecked(false);
     switch (RenameMethod()) {
     case TBatchKind::Rename:
         RenameFilesFromTags();

@@ -175,7 +175,8 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         FFile->MarkUndoBegun();
     std::vector<TChange> Left;
     // In a history: what was taken back, to be made again by Redo.
-    std::vector<TJournalEntry> TakenBack;
+    std::vector<TJournalEntry>& TakenBack = FTakenBack;
+    TakenBack.clear();
     const std::size_t Changes = FChanges.size();
     // The last change first.
     auto ChangeAt = [&](std::size_t K) -> TChange& { return FChanges[Changes - 1 - K]; };
@@ -229,6 +230,8 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         }
     }
     std::reverse(Left.begin(), Left.end());
+    // In the order the changes were made.
+    std::reverse(TakenBack.begin(), TakenBack.end());
     FChanges = std::move(Left);
     FChanged = FChanges.size();
     if (!FFile)
@@ -239,7 +242,7 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         return Entry.Kind == TJournalEntry::TKind::Rename;
     });
     if (FChanges.empty() && FKeepTakenBack && AllRenames && TakenBack.size() == Changes &&
-        FEndedOnDisk) {
+        FEndedOnDisk && FEarlier.empty()) {
         // Every change it holds was taken back, and a rename needs nothing
         // more to be made again: the journal stays as it is.
     } else if (FChanges.empty() && FKeepTakenBack) {
@@ -247,9 +250,10 @@ TBatchJournal::TUndoCount TBatchJournal::Undo(const TGoOn& GoOn, const TProgress
         // order it was made, to make it again (a tag write with the time it
         // had left).
         try {
-            std::reverse(TakenBack.begin(), TakenBack.end());
-            FFile->Create(FBatch, TakenBack);
-            FFile->Finish(static_cast<std::uint32_t>(TakenBack.size()));
+            std::vector<TJournalEntry> Entries = TakenBack;
+            Entries.insert(Entries.end(), FEarlier.begin(), FEarlier.end());
+            FFile->Create(FBatch, Entries);
+            FFile->Finish(static_cast<std::uint32_t>(Entries.size()));
             FEndedOnDisk = true;
         } catch (const std::exception& Error) {
             Count.Unrecorded = Error.what();
@@ -282,12 +286,16 @@ TBatchJournal::TUndoCount TBatchJournal::Redo(const TGoOn& GoOn, const TProgress
     }
     FEndedOnDisk = true;
     TChunkWork Work;
+    std::size_t Made = 0;
     Work.Act = [&](std::size_t I) {
         TChange& Change = FChanges[I];
         std::string Why;
-        if (MakeAgain(Change.Entry, Why)) {
+        // One in effect already is part of the change, not made again.
+        const bool AlreadyMade = ReadOnDisk(Change.Entry) == TOnDisk::Changed;
+        if (AlreadyMade || MakeAgain(Change.Entry, Why)) {
             Change.State = TState::Made;
-            ++Count.Undone;
+            ++Made;
+            Count.Undone += !AlreadyMade;
         } else {
             ++Count.Failed;
             Count.NotUndone.emplace_back(Change.Entry.Path, Why);
@@ -300,6 +308,6 @@ TBatchJournal::TUndoCount TBatchJournal::Redo(const TGoOn& GoOn, const TProgress
     for (TChange& Change : FChanges)
         if (Change.State != TState::Made)
             Change.State = TState::NotMade;
-    FChanged = static_cast<std::size_t>(Count.Undone);
+    FChanged = Made;
     return Count;
 }

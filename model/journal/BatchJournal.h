@@ -101,6 +101,14 @@ public:
     // each change and GoOn asked after each but the last; the changes a stop
     // does not reach stay for the next undo.
     TUndoCount Undo(const TGoOn& GoOn = {}, const TProgress& Progress = {});
+    // In a history: the changes the last Undo took back, in the order they
+    // were made; and those that earlier undos of the same change took back
+    // before they were stopped (they were made after these), which an undo
+    // that ends the change keeps in its record with its own, for Redo.
+    const std::vector<TJournalEntry>& TakenBack() const { return FTakenBack; }
+    void TakenBackBefore(std::vector<TJournalEntry> Earlier) { FEarlier = std::move(Earlier); }
+    std::size_t EntryCount() const { return FChanges.size(); }
+    TJournalBatch Batch() const { return FBatch; }
     // Makes every change of a journal taken back again, first first, each
     // only while its file is as the change found it (as any write checks
     // it); Undone counts those made. The journal on disk is marked first to
@@ -126,6 +134,7 @@ private:
     // after it (one without the mark is read from the disk anyway).
     bool FEndedOnDisk = false;
     bool FKeepTakenBack = false;
+    std::vector<TJournalEntry> FTakenBack, FEarlier;
 };
 
 // The clock of the batches: milliseconds since the epoch.

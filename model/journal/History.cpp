@@ -198,11 +198,24 @@ void THistory::TakeOver(std::vector<TNote>& Notes) {
             continue;
         Renamed = true;
         ++FNextPlace;
+        if (Taken.Change.State == TState::InEffect)
+            Door::RenameAt2((FFolder + "/" + Taken.Change.Name + ".part").c_str(),
+                            (FFolder + "/" + Change.Name + ".part").c_str(), RENAME_NOREPLACE);
         Change.Bytes = SizeOf(FFolder + "/" + FileName(Change));
         FChanges.push_back(std::move(Change));
     }
     if (Renamed)
         SyncFolder(FFolder);
+    // A change made after one was taken back (a window that died before
+    // its change ended) leaves nothing to make again.
+    for (std::size_t I = FChanges.size(); I-- > 0;) {
+        if (FChanges[I].State == TState::TakenBack)
+            continue;
+        for (std::size_t Older = I; Older-- > 0;)
+            if (FChanges[Older].State == TState::TakenBack)
+                Forget(Older);
+        break;
+    }
 }
 
 std::string THistory::FileName(const TChange& Change) const {
@@ -270,7 +283,19 @@ bool THistory::SetState(TChange& Change, TState State) {
     return true;
 }
 
+std::vector<TJournalEntry> THistory::TakenBackPart(const TChange& Change) const {
+    std::vector<TJournalEntry> Entries;
+    TBatchJournal Part;
+    Part.KeepAt(FFolder, Change.Name + ".part");
+    if (!Part.Recover().Found)
+        return Entries;
+    for (std::size_t I = 0; I < Part.EntryCount(); ++I)
+        Entries.push_back(Part.Entry(I));
+    return Entries;
+}
+
 void THistory::Forget(std::size_t Index) {
+    Door::Unlink((FFolder + "/" + FChanges[Index].Name + ".part").c_str());
     Door::Unlink((FFolder + "/" + FileName(FChanges[Index])).c_str());
     FChanges.erase(FChanges.begin() + static_cast<std::ptrdiff_t>(Index));
 }
@@ -301,10 +326,30 @@ TBatchJournal::TUndoCount THistory::Undo(int Index, std::vector<std::string>& Li
             FChanges.erase(FChanges.begin() + Index);
         return Count;
     }
+    const std::string Part = FFolder + "/" + Change.Name + ".part";
+    std::vector<TJournalEntry> EarlierPart = TakenBackPart(Change);
+    const std::size_t Earlier = EarlierPart.size();
+    Journal.TakenBackBefore(std::move(EarlierPart));
     Count = Journal.Undo(GoOn, Progress);
     ListAfter = Journal.ListNow();
+    if (Count.Stopped && Count.Failed == 0 && !Journal.TakenBack().empty()) {
+        // Stopped: what it took back so far is kept for Redo, with what
+        // earlier stopped undos of the change took back.
+        std::vector<TJournalEntry> Entries = Journal.TakenBack();
+        const std::vector<TJournalEntry> Before = TakenBackPart(Change);
+        Entries.insert(Entries.end(), Before.begin(), Before.end());
+        try {
+            TJournalFile File(FFolder, Change.Name + ".part");
+            File.Create(Journal.Batch(), Entries);
+            File.Finish(static_cast<std::uint32_t>(Entries.size()));
+        } catch (const std::exception&) {
+            // Without it Redo makes again only what the last undo took back.
+        }
+    } else {
+        Door::Unlink(Part.c_str());
+    }
     if (Count.Whole() && Count.Unrecorded.empty()) {
-        Change.Files = static_cast<std::size_t>(Count.Undone);
+        Change.Files = static_cast<std::size_t>(Count.Undone) + Earlier;
         if (Count.Undone == 0 || !SetState(Change, TState::TakenBack))
             Forget(static_cast<std::size_t>(Index));
         return Count;
@@ -344,9 +389,9 @@ TBatchJournal::TUndoCount THistory::Redo(int Index, std::vector<std::string>& Li
     }
     Count = Journal.Redo(GoOn, Progress);
     ListAfter = Journal.ListNow();
-    Change.Files = static_cast<std::size_t>(Count.Undone);
+    Change.Files = Journal.ChangeCount();
     Change.Bytes = SizeOf(FFolder + "/" + FileName(Change));
-    if (Count.Undone == 0)
+    if (Change.Files == 0)
         SetState(Change, TState::TakenBack);
     return Count;
 }

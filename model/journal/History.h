@@ -78,6 +78,9 @@ public:
 
 private:
     std::string FileName(const TChange& Change) const;
+    // What undos of Change took back before they were stopped, kept for
+    // Redo beside its journal ("<name>.part").
+    std::vector<TJournalEntry> TakenBackPart(const TChange& Change) const;
     // Gives Change the state State, its journal renamed to say so.
     bool SetState(TChange& Change, TState State);
     void Forget(std::size_t Index);

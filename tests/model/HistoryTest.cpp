@@ -202,3 +202,28 @@ TEST_F(HistoryTest, TheOldestChangesGoPastFiftyAndAChangeOfNoFileAddsNone) {
     Batch(History, 0, 2, Music);
     EXPECT_EQ(History.Changes().size(), THistory::MostChanges);
 }
+
+TEST_F(HistoryTest, AChangeOfAWindowThatDiedAfterAnUndoLeavesNothingToMakeAgain) {
+    const std::string Path = Song("Band-Song.mp3", TagBytes("Song", "Band", ""));
+    {
+        THistory History;
+        History.Open(State);
+        ASSERT_EQ(Batch(History, 0, 1, Music), 1);
+        ASSERT_EQ(UndoNext(History), 1);
+        ASSERT_GE(History.NextRedo(), 0);
+        // A new batch, and the window dies in it: no end, no EndChange.
+        TMediaInfoList List;
+        List.AddFiles({Path});
+        TBatchJournal Journal;
+        History.BeginChange(Journal);
+        Journal.Begin(TBatchKind::Rename, {Path});
+        ASSERT_EQ(ApplyRenamePlan(List, PlanRenames(List, 2), Journal, [] { return true; }).Renamed,
+                  1);
+    }
+    THistory History;
+    History.Open(State);
+    ASSERT_EQ(History.Changes().size(), 1u);
+    EXPECT_EQ(History.NextRedo(), -1);
+    EXPECT_EQ(UndoNext(History), 1);
+    EXPECT_EQ(OnDisk(), Strings{"Band-Song.mp3"});
+}

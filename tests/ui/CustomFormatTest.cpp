@@ -121,15 +121,19 @@ TEST_F(CustomFormatTest, AFormatThatCannotBeUsedIsMarkedAndBothBatchesRefuseIt) 
     ChooseFormat("%band% - %title%");
     EXPECT_EQ(FormatEdit()->toolTip(), "Cannot be used: %band% is no field");
     EXPECT_TRUE(Control<QPushButton>("btnRename")->isEnabled());
+    const QStringList Unjudged = RowDescriptions();
     for (const int M : {0, 1}) {
         Method(M);
         Preview(true);
         EXPECT_EQ(LogLines(),
                   (QStringList{"Preview", "Custom format cannot be used: %band% is no field"}));
-        EXPECT_EQ(RowDescriptions(), QStringList{""}) << "no row is judged";
+        EXPECT_EQ(RowDescriptions(), Unjudged) << "no row is judged";
         Control<QPushButton>("btnRename")->click();
         EXPECT_EQ(LogLines().last(), "Custom format cannot be used: %band% is no field");
+        EXPECT_TRUE(Control<QToolButton>("btnPreview")->isChecked())
+            << "the preview that says why stays";
         EXPECT_FALSE(Control<QToolButton>("btnUndo")->isEnabled()) << "no batch ran";
+        Preview(false);
     }
     EXPECT_EQ(SnapshotFolder(Dir.Path()), Before);
     // Mended, the mark goes.

@@ -150,6 +150,13 @@ TEST_F(HistoryTest, AnUndoStopsBetweenTwoFilesAndTheNextCtrlZGoesOn) {
     EXPECT_NE(SnapshotFolder(Dir.Path()), Start) << "the rest waits";
     Undo();
     EXPECT_EQ(SnapshotFolder(Dir.Path()), Start);
+    // Made again whole: also the files taken back before the stop.
+    EXPECT_TRUE(
+        Control<QToolButton>("btnRedo")->toolTip().startsWith("Redo: Rename Files, 40 files"))
+        << Control<QToolButton>("btnRedo")->toolTip().toStdString();
+    Redo();
+    EXPECT_EQ(LogLines().last(), "40 changes made again");
+    EXPECT_EQ(FolderNames(Dir.Path()).front(), "Song-Band0.mp3");
 }
 
 TEST_F(HistoryTest, TwoWindowsKeepTheirChangesApartAndARestartTakesOverOnlyTheOneGone) {

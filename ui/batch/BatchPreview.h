@@ -22,6 +22,9 @@ public:
     void Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form);
     void Clear();
     bool Active() const { return FActive; }
+    // Whether the rows are judged: a custom format that cannot be used
+    // judges none, and the rows show what they show without the preview.
+    bool Judges() const { return FActive && FRefusal.empty(); }
 
     TVerdict VerdictOf(int Row) const;
     // The new name, the tag to be written, or the reason nothing happens.

@@ -75,7 +75,7 @@ QVariant TMediaListModel::headerData(int Section, Qt::Orientation Orientation, i
 
 QIcon TMediaListModel::Picture(int Row) const {
     // The picture's shape tells the verdict; the colour only repeats it.
-    if (FPreview.Active()) {
+    if (FPreview.Judges()) {
         switch (FPreview.VerdictOf(Row)) {
         case TVerdict::Change:
             return FPictures.WillChange;
@@ -132,17 +132,17 @@ QVariant TMediaListModel::NameData(const TMediaInfo& Entry, int Row, int Role) c
     case Qt::DecorationRole:
         return Picture(Row);
     case DetailRole:
-        return FPreview.Active() ? QVariant(FPreview.DetailOf(Row)) : QVariant();
+        return FPreview.Judges() ? QVariant(FPreview.DetailOf(Row)) : QVariant();
     case DetailColourRole:
-        return FPreview.Active() ? QVariant(DetailColour(Row)) : QVariant();
+        return FPreview.Judges() ? QVariant(DetailColour(Row)) : QVariant();
     case Qt::ToolTipRole:
-        if (FPreview.Active())
+        if (FPreview.Judges())
             return FPreview.DescriptionOf(Row);
         return NameToDisplay(Entry.FileName());
     case AlwaysShowToolTipRole:
-        return FPreview.Active();
+        return FPreview.Judges();
     case Qt::AccessibleDescriptionRole:
-        if (FPreview.Active())
+        if (FPreview.Judges())
             return FPreview.DescriptionOf(Row);
         // The picture says it to the eye; this says it to a screen reader.
         return Entry.Status() == msComplete     ? QStringLiteral("tag complete")
@@ -158,7 +158,7 @@ QVariant TMediaListModel::FieldData(const TMediaInfo& Entry, int Row, int Column
     // Under the preview of a tag method, a field it writes shows the value
     // it will have, in the colour of a change.
     std::uint8_t Fields = 0;
-    const TID3v1Tag* Planned = FPreview.Active() ? FPreview.PlannedTagOf(Row, Fields) : nullptr;
+    const TID3v1Tag* Planned = FPreview.Judges() ? FPreview.PlannedTagOf(Row, Fields) : nullptr;
     const bool Written = Planned && (Fields & FieldBitOf(Field));
     switch (Role) {
     case Qt::DisplayRole:
