@@ -186,6 +186,7 @@ void THistory::TakeOver(std::vector<TNote>& Notes) {
         // no change to keep.
         if (Taken.Change.Files == 0) {
             Door::Unlink(From.c_str());
+            Door::Unlink((FFolder + "/" + Taken.Change.Name + ".part").c_str());
             continue;
         }
         char Place[16];

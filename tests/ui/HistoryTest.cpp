@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 #include "busy/BusyCommand.h"
 #include "busy/StopRequests.h"
+#include "journal/JournalFile.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,4 +190,24 @@ TEST_F(HistoryTest, TwoWindowsKeepTheirChangesApartAndARestartTakesOverOnlyTheOn
     Button(Other.get(), "btnUndo")->click();
     EXPECT_EQ(FolderNames(Theirs), Strings{"b.mp3"});
     EXPECT_TRUE(Control<QToolButton>("btnRedo")->isEnabled()) << "this window's history stays";
+}
+
+TEST_F(HistoryTest, ARecordThatCannotBeReadLeavesTheListAndTheFilesAsTheyAre) {
+    Song("Band-Song.mp3", TagBytes("Song", "Band", ""));
+    ListFolder(Dir.Path());
+    Run(MainForm, 0, 1);
+    ASSERT_EQ(ListedPaths(), Strings{Dir / "Song-Band.mp3"});
+    // The change's journal replaced by a FIFO, which is never read.
+    const std::string State = DefaultJournalFolder();
+    std::string Journal;
+    for (const std::string& Name : FolderNames(State))
+        if (Name.ends_with(".journal"))
+            Journal = State + "/" + Name;
+    ASSERT_FALSE(Journal.empty());
+    ASSERT_EQ(::unlink(Journal.c_str()), 0);
+    ASSERT_EQ(::mkfifo(Journal.c_str(), 0600), 0);
+    Undo();
+    EXPECT_EQ(FolderNames(Dir.Path()), Strings{"Song-Band.mp3"});
+    EXPECT_EQ(ListedPaths(), Strings{Dir / "Song-Band.mp3"}) << "the list stays";
+    ::unlink(Journal.c_str());
 }

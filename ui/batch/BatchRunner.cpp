@@ -293,6 +293,13 @@ void TBatchRunner::Redo() {
 }
 
 void TBatchRunner::ShowListAfter(const std::vector<std::string>& Paths) {
+    // A record that could not be read names no list: the one shown stays,
+    // read anew.
+    if (Paths.empty()) {
+        ShowUndoState();
+        FWindow.RefreshList();
+        return;
+    }
     FWindow.DetachList();
     FList.Clear();
     FList.AddFiles(Paths, TBusyCommand::BreatheAt);
