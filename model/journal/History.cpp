@@ -314,31 +314,37 @@ void THistory::KeepWithinLimits() {
         Forget(0);
 }
 
+bool THistory::ReadChange(int Index, TBatchJournal& Journal, TBatchJournal::TUndoCount& Count) {
+    Journal.KeepAt(FFolder, FileName(FChanges.at(static_cast<std::size_t>(Index))));
+    const TBatchJournal::TRecovery Recovery = Journal.Recover();
+    if (Recovery.Found)
+        return true;
+    Count.Unrecorded = Recovery.Why.empty() ? "it is gone" : Recovery.Why;
+    // Gone, or set aside: nothing of it is left to act on. One the disk
+    // would not give stays for another try.
+    if (!Recovery.Unreadable)
+        FChanges.erase(FChanges.begin() + Index);
+    return false;
+}
+
 TBatchJournal::TUndoCount THistory::Undo(int Index, std::vector<std::string>& ListAfter,
                                          const TGoOn& GoOn, const TProgress& Progress) {
     TBatchJournal::TUndoCount Count;
     TChange& Change = FChanges.at(static_cast<std::size_t>(Index));
     TBatchJournal Journal;
-    Journal.KeepAt(FFolder, FileName(Change));
-    const TBatchJournal::TRecovery Recovery = Journal.Recover();
-    if (!Recovery.Found) {
-        Count.Unrecorded = Recovery.Why.empty() ? "it is gone" : Recovery.Why;
-        if (!Recovery.Unreadable)
-            FChanges.erase(FChanges.begin() + Index);
+    if (!ReadChange(Index, Journal, Count))
         return Count;
-    }
     const std::string Part = FFolder + "/" + Change.Name + ".part";
-    std::vector<TJournalEntry> EarlierPart = TakenBackPart(Change);
+    const std::vector<TJournalEntry> EarlierPart = TakenBackPart(Change);
     const std::size_t Earlier = EarlierPart.size();
-    Journal.TakenBackBefore(std::move(EarlierPart));
+    Journal.TakenBackBefore(EarlierPart);
     Count = Journal.Undo(GoOn, Progress);
     ListAfter = Journal.ListNow();
     if (Count.Stopped && Count.Failed == 0 && !Journal.TakenBack().empty()) {
         // Stopped: what it took back so far is kept for Redo, with what
         // earlier stopped undos of the change took back.
         std::vector<TJournalEntry> Entries = Journal.TakenBack();
-        const std::vector<TJournalEntry> Before = TakenBackPart(Change);
-        Entries.insert(Entries.end(), Before.begin(), Before.end());
+        Entries.insert(Entries.end(), EarlierPart.begin(), EarlierPart.end());
         try {
             TJournalFile File(FFolder, Change.Name + ".part");
             File.Create(Journal.Batch(), Entries);
@@ -380,14 +386,8 @@ TBatchJournal::TUndoCount THistory::Redo(int Index, std::vector<std::string>& Li
         return Count;
     }
     TBatchJournal Journal;
-    Journal.KeepAt(FFolder, FileName(Change));
-    const TBatchJournal::TRecovery Recovery = Journal.Recover();
-    if (!Recovery.Found) {
-        Count.Unrecorded = Recovery.Why.empty() ? "it is gone" : Recovery.Why;
-        if (!Recovery.Unreadable)
-            FChanges.erase(FChanges.begin() + Index);
+    if (!ReadChange(Index, Journal, Count))
         return Count;
-    }
     Count = Journal.Redo(GoOn, Progress);
     ListAfter = Journal.ListNow();
     Change.Files = Journal.ChangeCount();

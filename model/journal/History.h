@@ -78,6 +78,9 @@ public:
 
 private:
     std::string FileName(const TChange& Change) const;
+    // Reads change Index's journal into Journal; false, with why in Count,
+    // when it cannot be read (one gone or set aside leaves the history).
+    bool ReadChange(int Index, TBatchJournal& Journal, TBatchJournal::TUndoCount& Count);
     // What undos of Change took back before they were stopped, kept for
     // Redo beside its journal ("<name>.part").
     std::vector<TJournalEntry> TakenBackPart(const TChange& Change) const;

@@ -43,9 +43,10 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
         }
         return Step;
     }
+    const TID3v1Tag Tag = Entry.Tag();
     std::string BaseName;
     if (Form.IsCustom()) {
-        TCustomFormat::TBuilt Built = Form.Format().Build(Entry.Tag(), Codec, TNameRules::Posix);
+        TCustomFormat::TBuilt Built = Form.Format().Build(Tag, Codec, TNameRules::Posix);
         // No name starts or ends with a bare separator.
         if (Built.Missing) {
             TRenameStep Step;
@@ -54,7 +55,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
             return Step;
         }
         BaseName = std::move(Built.Name);
-    } else if (NamesNothing(Entry.Tag(), Form.Pattern())) {
+    } else if (NamesNothing(Tag, Form.Pattern())) {
         TRenameStep Step;
         Step.Reason = EmptyName;
         return Step;
@@ -64,7 +65,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
     Step.Action = Rename;
     Step.Rules = Folder.Rules;
     if (!Form.IsCustom())
-        BaseName = BuildBaseName(Entry.Tag(), Form.Pattern(), Folder.Rules, Codec);
+        BaseName = BuildBaseName(Tag, Form.Pattern(), Folder.Rules, Codec);
     else if (Folder.Rules != TNameRules::Posix)
         MakeNameSafe(BaseName, Folder.Rules); // replaces more than the Posix rules, never less
     Step.NewPath = BuildRenamedPath(Entry.FileName(), BaseName);

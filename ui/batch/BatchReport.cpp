@@ -93,37 +93,46 @@ QString RedoHint(const THistory& History) {
     return Hint;
 }
 
-QStringList RedoSummary(const TBatchJournal::TUndoCount& Count) {
+namespace {
+
+// What an undo or a redo did, in Words: the files it left (the first ten
+// named), then the counts.
+struct TTakingBackWords {
+    const char* NotDone;    // "Not undone"
+    const char* Done;       // "changes undone"
+    const char* Failed;     // "changes could not be undone"
+    const char* Unrecorded; // what the record's failure means
+};
+
+QStringList TakingBackSummary(const TBatchJournal::TUndoCount& Count,
+                              const TTakingBackWords& Words) {
     QStringList Lines;
     for (std::size_t I = 0; I < Count.NotUndone.size() && I < NamedAtMost; ++I)
-        Lines << "Not made again: \"" + NameToDisplay(Count.NotUndone[I].first) +
+        Lines << QString(Words.NotDone) + ": \"" + NameToDisplay(Count.NotUndone[I].first) +
                      "\": " + BytesToDisplay(Count.NotUndone[I].second);
     if (Count.NotUndone.size() > NamedAtMost)
         Lines << "and " + QString::number(Count.NotUndone.size() - NamedAtMost) + " more";
-    Lines << CountOf(Count.Undone, "changes made again");
+    Lines << CountOf(Count.Undone, Words.Done);
     if (Count.Failed > 0)
-        Lines << CountOf(Count.Failed, "changes could not be made again");
+        Lines << CountOf(Count.Failed, Words.Failed);
     if (!Count.Unrecorded.empty())
-        Lines << "The record of the change could not be written (" +
-                     BytesToDisplay(Count.Unrecorded) + ")";
+        Lines << QString(Words.Unrecorded).arg(BytesToDisplay(Count.Unrecorded));
     return Lines;
 }
 
+} // namespace
+
+QStringList RedoSummary(const TBatchJournal::TUndoCount& Count) {
+    return TakingBackSummary(Count, {"Not made again", "changes made again",
+                                     "changes could not be made again",
+                                     "The record of the change could not be written (%1)"});
+}
+
 QStringList UndoSummary(const TBatchJournal::TUndoCount& Count) {
-    QStringList Lines;
-    for (std::size_t I = 0; I < Count.NotUndone.size() && I < NamedAtMost; ++I)
-        Lines << "Not undone: \"" + NameToDisplay(Count.NotUndone[I].first) +
-                     "\": " + BytesToDisplay(Count.NotUndone[I].second);
-    if (Count.NotUndone.size() > NamedAtMost)
-        Lines << "and " + QString::number(Count.NotUndone.size() - NamedAtMost) + " more";
-    Lines << CountOf(Count.Undone, "changes undone");
-    if (Count.Failed > 0)
-        Lines << CountOf(Count.Failed, "changes could not be undone");
-    if (!Count.Unrecorded.empty())
-        Lines << "The record of the last batch could not be rewritten (" +
-                     BytesToDisplay(Count.Unrecorded) + "); the next start reads from the disk " +
-                     "what is still to take back";
-    return Lines;
+    return TakingBackSummary(Count, {"Not undone", "changes undone", "changes could not be undone",
+                                     "The record of the last batch could not be rewritten (%1); "
+                                     "the next start reads from the disk what is still to take "
+                                     "back"});
 }
 
 QStringList RecoveryLines(const THistory::TNote& Note) {

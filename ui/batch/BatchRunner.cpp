@@ -226,57 +226,49 @@ void TBatchRunner::UndoTo(int Index) {
     }
     if (Changes.empty())
         return;
-    FWindow.Log->ForgetNotices();
-    FWindow.Log->Clear();
-    StartProgress(static_cast<int>(Files));
     TBatchJournal::TUndoCount Total;
-    std::vector<std::string> ListAfter;
-    int Tried = 0;
-    {
-        const TStopRequests Stoppable(FWindow.StopButton);
-        for (const int I : Changes) {
-            const TBatchJournal::TUndoCount Count = FHistory.Undo(
-                I, ListAfter, [&Stoppable] { return !Stoppable.Asked(); },
-                [this, &Tried] {
-                    ++Tried;
-                    StepProgress();
-                });
-            Total.Undone += Count.Undone;
-            Total.Failed += Count.Failed;
-            Total.NotUndone.insert(Total.NotUndone.end(), Count.NotUndone.begin(),
-                                   Count.NotUndone.end());
-            if (!Count.Unrecorded.empty())
-                Total.Unrecorded = Count.Unrecorded;
-            Total.Stopped = Count.Stopped;
-            if (Count.Stopped)
-                break;
-        }
-    }
-    FWindow.Progress->setValue(0);
-    ShowListAfter(ListAfter);
-    for (const QString& Line : UndoSummary(Total))
-        FWindow.Log->AddLine(Line);
-    if (Total.Stopped)
-        FWindow.Log->AddLine("Stopped by the user after " + QString::number(Tried) + " of " +
-                             QString::number(Files) + " files");
-    FWindow.Log->ShowLast();
+    TakeBackStoppably(
+        Files, UndoSummary,
+        [&](std::vector<std::string>& ListAfter, const TGoOn& GoOn, const TProgress& Progress) {
+            for (const int I : Changes) {
+                const TBatchJournal::TUndoCount Count = FHistory.Undo(I, ListAfter, GoOn, Progress);
+                Total.Undone += Count.Undone;
+                Total.Failed += Count.Failed;
+                Total.NotUndone.insert(Total.NotUndone.end(), Count.NotUndone.begin(),
+                                       Count.NotUndone.end());
+                if (!Count.Unrecorded.empty())
+                    Total.Unrecorded = Count.Unrecorded;
+                Total.Stopped = Count.Stopped;
+                if (Count.Stopped)
+                    break;
+            }
+            return Total;
+        });
 }
 
 void TBatchRunner::Redo() {
     const int Index = FHistory.NextRedo();
     if (Index < 0)
         return;
+    TakeBackStoppably(
+        FHistory.Changes()[static_cast<std::size_t>(Index)].Files, RedoSummary,
+        [&](std::vector<std::string>& ListAfter, const TGoOn& GoOn, const TProgress& Progress) {
+            return FHistory.Redo(Index, ListAfter, GoOn, Progress);
+        });
+}
+
+void TBatchRunner::TakeBackStoppably(std::size_t Files, TTakingBackSummary Summary,
+                                     const TTakingBack& Act) {
     FWindow.Log->ForgetNotices();
     FWindow.Log->Clear();
-    const std::size_t Files = FHistory.Changes()[static_cast<std::size_t>(Index)].Files;
     StartProgress(static_cast<int>(Files));
     std::vector<std::string> ListAfter;
     int Tried = 0;
     TBatchJournal::TUndoCount Count;
     {
         const TStopRequests Stoppable(FWindow.StopButton);
-        Count = FHistory.Redo(
-            Index, ListAfter, [&Stoppable] { return !Stoppable.Asked(); },
+        Count = Act(
+            ListAfter, [&Stoppable] { return !Stoppable.Asked(); },
             [this, &Tried] {
                 ++Tried;
                 StepProgress();
@@ -284,12 +276,9 @@ void TBatchRunner::Redo() {
     }
     FWindow.Progress->setValue(0);
     ShowListAfter(ListAfter);
-    for (const QString& Line : RedoSummary(Count))
+    for (const QString& Line : Summary(Count))
         FWindow.Log->AddLine(Line);
-    if (Count.Stopped)
-        FWindow.Log->AddLine("Stopped by the user after " + QString::number(Tried) + " of " +
-                             QString::number(Files) + " files");
-    FWindow.Log->ShowLast();
+    End(Tried, Count.Stopped, {}, {}, {}, static_cast<int>(Files));
 }
 
 void TBatchRunner::ShowListAfter(const std::vector<std::string>& Paths) {

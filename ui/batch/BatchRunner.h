@@ -13,6 +13,7 @@
 #include "plans/FieldChanges.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 
 #include <functional>
 #include <string>
@@ -93,6 +94,12 @@ private:
     void ShowUndoState();
     // The batch's change has ended: it joins the history.
     void EndChange();
+    // An undo or a redo over Files files, as a batch: progress, a stop
+    // between two files, the list as Act left it, and Summary's lines.
+    using TTakingBack = std::function<TBatchJournal::TUndoCount(
+        std::vector<std::string>& ListAfter, const TGoOn& GoOn, const TProgress& Progress)>;
+    using TTakingBackSummary = QStringList (*)(const TBatchJournal::TUndoCount&);
+    void TakeBackStoppably(std::size_t Files, TTakingBackSummary Summary, const TTakingBack& Act);
     // The list as the change taken back or made again left it.
     void ShowListAfter(const std::vector<std::string>& Paths);
 
