@@ -417,6 +417,9 @@ void TMainForm::RefreshMediaList() {
 }
 
 void TMainForm::RebuildView() {
+    // The list was read anew or changed, and the disk may have with it:
+    // the preview asks it anew.
+    FPreview.ForgetDisk();
     // The list may have gained or lost entries anywhere, or their fields
     // changed: it is no longer sorted as the header would say.
     ui->lstMediaNames->ForgetSort();
@@ -538,6 +541,7 @@ void TMainForm::btnDeleteSelectedClick() {
 void TMainForm::btnClearClick() {
     FMediaModel->ResetRows(0);
     FMediaList->Clear();
+    FPreview.ForgetDisk();
     FCodePages->FollowList();
     FLog->Clear();
     UpdatePreview();
@@ -651,6 +655,7 @@ void TMainForm::EditTags(const std::vector<int>& Rows) {
         return;
     }
     FMediaList->RefreshItem(Row);
+    FPreview.ForgetDisk();
     FCodePages->FollowList();
     lstMediaNamesSelectionChange();
     ui->lstMediaNames->viewport()->update();

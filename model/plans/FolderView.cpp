@@ -48,6 +48,17 @@ TFolderView::~TFolderView() {
 }
 
 bool TFolderView::MayWrite(const std::string& Path) {
+    TFolder& Folder = FolderOf(Path);
+    TName* File = Folder.Listed ? Folder.Find(ExtractFileName(Path)) : nullptr;
+    if (!File)
+        return AskAccess(Path);
+    if (File->Access < 0)
+        File->Access = static_cast<std::int16_t>(AskAccess(Path) ? 0 : errno);
+    errno = File->Access;
+    return File->Access == 0;
+}
+
+bool TFolderView::AskAccess(const std::string& Path) {
     // A tag is saved through a descriptor open for reading and writing.
     constexpr int Rights = R_OK | W_OK;
     // The folder stays open and each name is asked within it, with neither
@@ -73,16 +84,24 @@ std::string TFolderView::TFolder::Key(std::string_view Name) const {
 }
 
 TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
-    const auto Found = IgnoresCase ? Names.find(Key(Name)) : Names.find(Name);
-    return Found == Names.end() ? nullptr : &Found->second;
+    const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();
+    const std::string_view K = IgnoresCase ? std::string_view(Folded) : Name;
+    if (!Changes.empty()) {
+        const auto Changed = Changes.find(K);
+        if (Changed != Changes.end())
+            return Changed->second ? &*Changed->second : nullptr;
+    }
+    if (!Listing)
+        return nullptr;
+    const auto Found = Listing->find(K);
+    return Found == Listing->end() ? nullptr : &Found->second;
 }
 
 void TFolderView::TFolder::Move(std::string_view From, std::string_view To) {
-    auto Node =
-        IgnoresCase ? Names.extract(Names.find(Key(From))) : Names.extract(Names.find(From));
-    Node.key() = Key(To);
-    Node.mapped().FromBatch = true;
-    Names.insert(std::move(Node));
+    TName Moved = *Find(From);
+    Moved.FromBatch = true;
+    Changes.insert_or_assign(Key(From), std::nullopt);
+    Changes.insert_or_assign(Key(To), Moved);
 }
 
 TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
@@ -96,26 +115,46 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         return FFolders[FLast = Known->second];
     struct stat Info;
     std::string Identity = Folder; // unknown folders stay apart by spelling
-    if (Door::StatAt(AT_FDCWD, Folder.c_str(), Info, 0) == 0)
+    const bool Seen = Door::StatAt(AT_FDCWD, Folder.c_str(), Info, 0) == 0;
+    if (Seen)
         Identity = std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino);
     const auto Same = FByIdentity.find(Identity);
     if (Same != FByIdentity.end()) {
         FBySpelling.emplace(Folder, Same->second);
         return FFolders[FLast = Same->second];
     }
-    Load(Folder, Identity == Folder ? 0 : TFileIdentity::Of(Info).Device);
+    TFolder& F = FFolders.emplace_back();
+    if (!FFacts || !Seen) {
+        Load(F, Folder, Seen ? TFileIdentity::Of(Info).Device : 0);
+    } else {
+        // A folder kept from an earlier plan serves while its times say
+        // that no name in it and none of its rights changed since it was
+        // read.
+        const auto [It, New] = FFacts->FFolders.try_emplace(Identity);
+        TDiskFacts::TKept& Kept = It->second;
+        const bool Unchanged = !New && Kept.ModifiedSec == Info.st_mtim.tv_sec &&
+                               Kept.ModifiedNsec == Info.st_mtim.tv_nsec &&
+                               Kept.ChangedSec == Info.st_ctim.tv_sec &&
+                               Kept.ChangedNsec == Info.st_ctim.tv_nsec;
+        if (Unchanged) {
+            F = Kept.Folder;
+        } else {
+            Load(F, Folder, TFileIdentity::Of(Info).Device);
+            Kept = {F, Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec, Info.st_ctim.tv_sec,
+                    Info.st_ctim.tv_nsec};
+        }
+    }
     FLast = FFolders.size() - 1;
     FByIdentity.emplace(Identity, FLast);
     FBySpelling.emplace(Folder, FLast);
-    return FFolders.back();
+    return F;
 }
 
-TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t Device) {
-    TFolder& F = FFolders.emplace_back();
+void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Device) {
     F.Device = Device;
     DIR* Listing = Door::OpenDir(Folder.c_str());
     if (!Listing)
-        return F;
+        return;
     struct TListed {
         std::string Name;
         std::uint64_t Inode;
@@ -132,7 +171,7 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t
     // A listing cut short by an error knows nothing for sure.
     if (errno != 0) {
         Door::CloseDir(Listing);
-        return F;
+        return;
     }
     const int Fd = ::dirfd(Listing);
     F.Rules = Device != 0 ? NameRulesOf(Folder, Device) : TNameRules::Posix;
@@ -169,11 +208,13 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t
         }
     }
     Door::CloseDir(Listing);
-    F.Names.reserve(Entries.size());
+    auto Names = std::make_shared<TByName<TName>>();
+    Names->reserve(Entries.size());
     for (TListed& Entry : Entries)
         if (Entry.Name != "." && Entry.Name != "..")
-            F.Names.emplace(F.IgnoresCase ? FoldLetterCase(Entry.Name) : std::move(Entry.Name),
-                            TName{Entry.Inode, Entry.Type, false});
+            Names->emplace(F.IgnoresCase ? FoldLetterCase(Entry.Name) : std::move(Entry.Name),
+                           TName{Entry.Inode, Entry.Type, false});
+    F.Listing = std::move(Names);
     F.Listed = true;
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.
@@ -185,7 +226,10 @@ TFolderView::TFolder& TFolderView::Load(const std::string& Folder, std::uint64_t
     // driver tells of bytes.
     if (F.Rules == TNameRules::CaseInsensitive)
         F.NameMax = 255;
-    return F;
+}
+
+void TDiskFacts::Forget() {
+    FFolders.clear();
 }
 
 bool TFolderView::TakeRoom(const std::string& Path, std::int64_t Size, std::int64_t Bytes) {

@@ -9,6 +9,8 @@
 #include "door/RenameNoReplace.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,13 +18,28 @@
 
 #include <dirent.h>
 
+class TDiskFacts;
+
 class TFolderView {
 public:
     struct TName {
         std::uint64_t Inode = 0;
         unsigned char Type = DT_UNKNOWN; // as the listing gives it
         bool FromBatch = false;          // put there by a planned rename
+        // Whether the file may be written, once asked: errno of the access
+        // check, 0 when it may; -1 until asked.
+        std::int16_t Access = -1;
     };
+
+    // By Key(); looked up by views, without a string made for each.
+    struct THash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view S) const noexcept {
+            return std::hash<std::string_view>{}(S);
+        }
+    };
+    template <typename T>
+    using TByName = std::unordered_map<std::string, T, THash, std::equal_to<>>;
 
     // A folder as the plan sees it, read once: one listing, a few stats
     // (does the folder ignore letter case? can its inode numbers be
@@ -38,14 +55,12 @@ public:
         TNameRules Rules = TNameRules::Posix;
         bool Writable = true;
         std::size_t NameMax = 255; // in bytes; on the FAT family in UTF-16 units
-        // By Key(); looked up by views, without a string made for each.
-        struct THash {
-            using is_transparent = void;
-            std::size_t operator()(std::string_view S) const noexcept {
-                return std::hash<std::string_view>{}(S);
-            }
-        };
-        std::unordered_map<std::string, TName, THash, std::equal_to<>> Names;
+        // The names as listed, by Key(): shared with the plans that come
+        // after, which never change them (see Changes).
+        std::shared_ptr<TByName<TName>> Listing;
+        // What this plan's renames did to the listing: a name taken, or
+        // freed (nullopt).
+        TByName<std::optional<TName>> Changes;
 
         std::string Key(std::string_view Name) const;
         TName* Find(std::string_view Name);
@@ -53,14 +68,18 @@ public:
         void Move(std::string_view From, std::string_view To);
     };
 
-    TFolderView() = default;
+    // Facts, when given, keeps the folders read for the views made after
+    // this one, and gives this one the folders it kept that have not
+    // changed since.
+    explicit TFolderView(TDiskFacts* Facts = nullptr) : FFacts(Facts) {}
     TFolderView(const TFolderView&) = delete;
     TFolderView& operator=(const TFolderView&) = delete;
     ~TFolderView();
 
     // Whether the file Path may be opened for reading and writing by this
     // process (as its owner, its mode and an immutable flag say), asked
-    // within its folder; errno tells why not.
+    // within its folder; errno tells why not. A listed file is asked once
+    // for all the views that share its folder's listing.
     bool MayWrite(const std::string& Path);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
@@ -74,8 +93,10 @@ public:
     bool TakeRoom(const std::string& Path, std::int64_t Size, std::int64_t Bytes);
 
 private:
-    TFolder& Load(const std::string& Folder, std::uint64_t Device);
+    void Load(TFolder& F, const std::string& Folder, std::uint64_t Device);
+    bool AskAccess(const std::string& Path);
 
+    TDiskFacts* FFacts;
     // Files of a folder usually come together in a list: the last folder
     // asked for is found again without a lookup.
     std::string FLastSpelling;
@@ -92,4 +113,24 @@ private:
         std::int64_t BlockSize = 4096;
     };
     std::unordered_map<std::uint64_t, TRoom> FRoom; // by device
+};
+
+// What the plans of one list ask the disk and a click cannot change, kept
+// from one plan to the next: each folder's listing and facts, and whether
+// each listed file may be written. A folder is read anew when its own
+// times say it changed (a name added, removed or renamed in it, its rights
+// changed); the rest holds until Forget(), which the window calls when the
+// list or the disk changes under its hand.
+class TDiskFacts {
+public:
+    void Forget();
+    bool Empty() const { return FFolders.empty(); }
+
+private:
+    friend class TFolderView;
+    struct TKept {
+        TFolderView::TFolder Folder; // its Changes empty
+        std::int64_t ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
+    };
+    std::unordered_map<std::string, TKept> FFolders; // by "dev:ino"
 };

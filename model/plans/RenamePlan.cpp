@@ -150,8 +150,9 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned, std::string&
 
 } // namespace
 
-TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn) {
-    TFolderView Folders;
+TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn,
+                        TDiskFacts* Facts) {
+    TFolderView Folders(Facts);
     const TTagCodec Codec = List.Codec();
     TRenamePlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));

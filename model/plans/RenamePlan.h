@@ -15,6 +15,7 @@
 #include <vector>
 
 class TBatchJournal;
+class TDiskFacts;
 
 enum class TRenameAction : std::uint8_t {
     Rename,       // to NewPath
@@ -53,7 +54,10 @@ using TRenamePlan = std::vector<TRenameStep>;
 // GoOn is asked after each file's step is worked out; when it says stop
 // the plan ends there, shorter than the list.
 // A custom format must be usable (TNameForm::RefusalOver).
-TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn = {});
+// Facts, when given, keeps what the disk told this plan for the next one
+// and answers from what it kept (see TDiskFacts).
+TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn = {},
+                        TDiskFacts* Facts = nullptr);
 
 struct TRenameRun {
     int Renamed = 0;

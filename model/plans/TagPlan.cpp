@@ -145,8 +145,9 @@ TTagPlacing PlacingOf(const TMediaInfo& Entry) {
 }
 
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn) {
-    TWriteCheck Disk;
+                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn,
+                    TDiskFacts* Facts) {
+    TWriteCheck Disk(Facts);
     TTagPlan Plan;
     Plan.reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
@@ -169,7 +170,7 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
 }
 
 TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form, TDiskCheck Check,
-                  TPlanReach Reach, const TGoOn& GoOn) {
+                  TPlanReach Reach, const TGoOn& GoOn, TDiskFacts* Facts) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
         List, Check, Reach,
@@ -177,7 +178,7 @@ TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form, TDiskCheck 
             return Form.IsCustom() ? PlanByFormat(Entry, Form.Format(), Codec)
                                    : PlanOne(Entry, Form.Pattern(), Codec);
         },
-        GoOn);
+        GoOn, Facts);
 }
 
 TID3v1Tag TagForFile(const TID3v1Tag& End, bool EndsInTag, const TID3v1Tag& Planned, bool Whole,

@@ -17,6 +17,7 @@
 #include <vector>
 
 class TBatchJournal;
+class TDiskFacts;
 
 enum class TTagAction : std::uint8_t {
     Write,      // Tag is written
@@ -89,15 +90,18 @@ enum class TPlanReach : std::uint8_t { ToTheStop, EveryFile };
 // (TNameForm::RefusalOver).
 TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form,
                   TDiskCheck Check = TDiskCheck::Ask, TPlanReach Reach = TPlanReach::ToTheStop,
-                  const TGoOn& GoOn = {});
+                  const TGoOn& GoOn = {}, TDiskFacts* Facts = nullptr);
 
 // The plan of a batch of tag writes: Make works out each entry's step
 // without the disk; the disk is then asked about each write (when Check
 // says so), and the entries past the first file that cannot be written are
 // not reached (unless Reach is EveryFile). GoOn is asked after each entry;
-// when it returns false the plan ends there, shorter than the list.
+// when it returns false the plan ends there, shorter than the list. Facts,
+// when given, keeps what the disk told for the next plan and answers from
+// what it kept (see TDiskFacts).
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn = {});
+                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn = {},
+                    TDiskFacts* Facts = nullptr);
 
 struct TTagRun {
     int Processed = 0; // written, or already so

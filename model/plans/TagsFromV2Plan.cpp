@@ -68,8 +68,9 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
 }
 
 TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                        const TGoOn& GoOn) {
+                        const TGoOn& GoOn, TDiskFacts* Facts) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
-        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, GoOn);
+        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, GoOn,
+        Facts);
 }

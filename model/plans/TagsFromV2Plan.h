@@ -28,4 +28,5 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
 // breathe: a tag may hold a picture of hundreds of kilobytes; when it
 // returns false the plan ends there).
 TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check = TDiskCheck::Ask,
-                        TPlanReach Reach = TPlanReach::ToTheStop, const TGoOn& GoOn = {});
+                        TPlanReach Reach = TPlanReach::ToTheStop, const TGoOn& GoOn = {},
+                        TDiskFacts* Facts = nullptr);

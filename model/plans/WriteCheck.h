@@ -13,6 +13,9 @@
 
 class TWriteCheck {
 public:
+    // Facts, when given, answers what an earlier plan asked already.
+    explicit TWriteCheck(TDiskFacts* Facts = nullptr) : FFolders(Facts) {}
+
     // Marks Step, a write, unwritable with the reason when its file's write
     // would fail: a name that is gone, no longer a regular file or another
     // file now, a file that may not be written, or a disk without the block

@@ -10,6 +10,7 @@
 #include "door/RenameNoReplace.h"
 #include "journal/BatchJournal.h"
 #include "names/NamePatterns.h"
+#include "plans/FolderView.h"
 #include "plans/RenamePlan.h"
 #include "plans/TagPlan.h"
 #include "tags/TagFile.h"
@@ -260,6 +261,19 @@ std::string Describe(const TCase& C) {
     return Text;
 }
 
+// Every other round the plan is made as the preview makes it after a few
+// clicks: from what plans by the other patterns kept of the disk, none of
+// whose planned renames may show in it.
+template <typename TPlanOf> auto PlanAfterOthers(int Round, int Pattern, TPlanOf PlanOf) {
+    if (Round % 2 == 0)
+        return PlanOf(Pattern, nullptr);
+    TDiskFacts Facts;
+    for (int Other = 0; Other < static_cast<int>(NamePatterns().size()); ++Other)
+        if (Other != Pattern)
+            (void)PlanOf(Other, &Facts);
+    return PlanOf(Pattern, &Facts);
+}
+
 } // namespace
 
 TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
@@ -270,7 +284,10 @@ TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
         // root can make, is found out by the rename call. Folders are closed.
         std::erase_if(C.Protected, [](const std::string& P) { return P != "ro"; });
         TWorld Planned(C), OneByOne(C);
-        const TRenamePlan Plan = PlanRenames(Planned.List, C.Pattern);
+        const TRenamePlan Plan =
+            PlanAfterOthers(Round, C.Pattern, [&](int Pattern, TDiskFacts* Facts) {
+                return PlanRenames(Planned.List, Pattern, {}, Facts);
+            });
         TBatchJournal Journal;
         const TRenameRun Run = ApplyRenamePlan(Planned.List, Plan, Journal, [] { return true; });
         int Renamed = 0, Failed = 0;
@@ -300,7 +317,11 @@ TEST(BatchPlanProperties, AutosetDoesExactlyWhatItsPlanSays) {
         const TCase C = RandomCase(Random);
         TWorld Planned(C), OneByOne(C);
         // The preview's plan asks the disk; the run's does not, and is carried out.
-        const TTagPlan Plan = PlanTags(Planned.List, C.Pattern);
+        const TTagPlan Plan =
+            PlanAfterOthers(Round, C.Pattern, [&](int Pattern, TDiskFacts* Facts) {
+                return PlanTags(Planned.List, Pattern, TDiskCheck::Ask, TPlanReach::ToTheStop, {},
+                                Facts);
+            });
         TBatchJournal Journal;
         const TTagRun Run =
             ApplyTagPlan(Planned.List, PlanTags(Planned.List, C.Pattern, TDiskCheck::Skip), Journal,

@@ -205,6 +205,28 @@ TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
     EXPECT_EQ(ReadBytes(Dir / "Band-Late.mp3"), Audio) << "not reached";
 }
 
+// Between clicks the preview keeps what the disk told it of each file; a
+// change of the list asks the disk anew.
+TEST_F(PreviewTest, AChangeOfTheListAsksTheDiskAnew) {
+    const std::string Locked = Song("Band-Locked.mp3");
+    List({Song("Band-Song.mp3"), Locked});
+    Choose("rbRenameMethod1");
+    Preview()->click();
+    ASSERT_EQ(Descriptions().filter("will change").size(), 2);
+    // Written before the lock, in another folder: the locked file's folder
+    // does not change.
+    const TTempDir Other;
+    WriteBytes(Other / "Band-Late.mp3", Audio);
+    TWriteProtect Lock(Locked);
+    ASSERT_FALSE(Lock.Why().empty());
+    List({Other / "Band-Late.mp3"});
+    EXPECT_EQ(Descriptions(),
+              (QStringList{"will change: Band / Song / no album, tag added",
+                           "will fail: cannot be written: " + QString::fromStdString(Lock.Why()) +
+                               ": the run stops here",
+                           "unchanged: not reached: the run stops before"}));
+}
+
 TEST_F(PreviewTest, RowsShowTheVerdictByPictureAndTellItInTheirToolTips) {
     List({Song("a.mp3", TagBytes("T", "A", "")), Song("A-X.mp3", TagBytes("X", "A", "")),
           Song("c.mp3")});

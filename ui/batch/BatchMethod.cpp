@@ -27,17 +27,17 @@ const TBatchMethod& MethodOf(TBatchKind Kind) {
 }
 
 TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, const TNameForm& Form,
-                     TDiskCheck Check, TPlanReach Reach, const TGoOn& GoOn) {
+                     TDiskCheck Check, TPlanReach Reach, const TGoOn& GoOn, TDiskFacts* Facts) {
     switch (Kind) {
     case TBatchKind::Rename:
-        return PlanRenames(List, Form, GoOn);
+        return PlanRenames(List, Form, GoOn, Facts);
     case TBatchKind::Autoset:
-        return PlanTags(List, Form, Check, Reach, GoOn);
+        return PlanTags(List, Form, Check, Reach, GoOn, Facts);
     case TBatchKind::TagsFromV2:
         break;
     case TBatchKind::SaveTag:
         // Its plan comes from the editor's fields, not from a method.
         return TTagPlan{};
     }
-    return PlanTagsFromV2(List, Check, Reach, GoOn);
+    return PlanTagsFromV2(List, Check, Reach, GoOn, Facts);
 }

@@ -40,6 +40,8 @@ using TBatchPlan = std::variant<TRenamePlan, TTagPlan>;
 // The plan of Kind over List by the name form Form (usable). Check and Reach
 // are as the tag plans take them; a rename plan always asks the disk (a
 // taken name decides it) and is judged to the end. GoOn is as every plan
-// takes it: asked after each file, and false ends the plan there.
+// takes it: asked after each file, and false ends the plan there. Facts is
+// as the plans take it.
 TBatchPlan PlanBatch(TBatchKind Kind, const TMediaInfoList& List, const TNameForm& Form,
-                     TDiskCheck Check, TPlanReach Reach, const TGoOn& GoOn = {});
+                     TDiskCheck Check, TPlanReach Reach, const TGoOn& GoOn = {},
+                     TDiskFacts* Facts = nullptr);

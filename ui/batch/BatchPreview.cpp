@@ -232,7 +232,8 @@ QString UnwritableText(const TTagStep& Step) {
 } // namespace
 
 void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form) {
-    Clear();
+    FPlan = {};
+    FRefusal.clear();
     FActive = true;
     FMethod = Method;
     FForm = Form;
@@ -244,13 +245,15 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
         FPlan = Method == TBatchKind::Rename ? TBatchPlan(TRenamePlan{}) : TBatchPlan(TTagPlan{});
         return;
     }
-    FPlan = PlanBatch(Method, List, Form, TDiskCheck::Ask, TPlanReach::ToTheStop, PlanStep(Method));
+    FPlan = PlanBatch(Method, List, Form, TDiskCheck::Ask, TPlanReach::ToTheStop, PlanStep(Method),
+                      &FDisk);
 }
 
 void TBatchPreview::Clear() {
     FActive = false;
     FPlan = {};
     FRefusal.clear();
+    FDisk.Forget();
 }
 
 bool TBatchPreview::Valid(int Row) const {
@@ -390,7 +393,7 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
         Lines << Utf8Line(AsUtf8, "fields will be stored as UTF-8");
 }
 
-std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
+std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) {
     std::vector<bool> Failing;
     if (!FActive || !FRefusal.empty())
         return Failing;
@@ -407,7 +410,7 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) const {
     const TTagPlan Replanned =
         Judged ? TTagPlan{}
                : std::get<TTagPlan>(PlanBatch(FMethod, List, FForm, TDiskCheck::Ask,
-                                              TPlanReach::EveryFile, PlanStep(FMethod)));
+                                              TPlanReach::EveryFile, PlanStep(FMethod), &FDisk));
     for (const TTagStep& Step : Judged ? Planned : Replanned)
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;

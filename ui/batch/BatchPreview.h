@@ -7,6 +7,7 @@
 #include "batch/BatchMethod.h"
 #include "codepage/CodePage.h"
 #include "names/NameForm.h"
+#include "plans/FolderView.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,8 +20,13 @@ class TBatchPreview {
 public:
     // A custom format that cannot be used judges no row; the summary says
     // why.
+    // What the disk told a plan is kept for the next, while the preview
+    // stays on; a folder changed since is read anew.
     void Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form);
+    // Turns the preview off, and forgets what the disk told it.
     void Clear();
+    // The list or the disk changed: the next plan asks the disk anew.
+    void ForgetDisk() { FDisk.Forget(); }
     bool Active() const { return FActive; }
     // Whether the rows are judged: a custom format that cannot be used
     // judges none, and the rows show what they show without the preview.
@@ -38,7 +44,7 @@ public:
     QStringList Summary() const;
     // Every row that would fail, also past the file where "Autoset ID3"
     // would stop: taking them all out leaves none.
-    std::vector<bool> FailingRows(const TMediaInfoList& List) const;
+    std::vector<bool> FailingRows(const TMediaInfoList& List);
 
 private:
     bool Valid(int Row) const;
@@ -51,4 +57,5 @@ private:
     std::string FRefusal; // why the form cannot be used
     TCodePage FCodePage = TCodePage::Windows1252;
     TBatchPlan FPlan;
+    TDiskFacts FDisk;
 };

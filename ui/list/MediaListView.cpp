@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QSettings>
 
+#include <algorithm>
+
 namespace {
 
 const char ShownColumnsKey[] = "window/columns";
@@ -135,6 +137,22 @@ void TMediaListView::currentChanged(const QModelIndex& Current, const QModelInde
         QTreeView::currentChanged(Current, Previous);
     else
         QAbstractItemView::currentChanged(Current, Previous);
+}
+
+void TMediaListView::dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                                 const QList<int>& Roles) {
+    // A change of every row (the preview came, went or changed) repaints
+    // the rows in sight; the rows out of sight are read when they come
+    // into it. Passed on whole, the tree would work out the place of each
+    // of a million rows on every click.
+    const QModelIndex First = indexAt(QPoint(0, 0));
+    if (!First.isValid() || TopLeft.row() == BottomRight.row())
+        return QTreeView::dataChanged(TopLeft, BottomRight, Roles);
+    const QModelIndex Last = indexAt(QPoint(0, viewport()->height() - 1));
+    const int Top = std::max(TopLeft.row(), First.row());
+    const int Bottom = std::min(BottomRight.row(), Last.isValid() ? Last.row() : BottomRight.row());
+    if (Top <= Bottom)
+        QTreeView::dataChanged(TopLeft.siblingAtRow(Top), BottomRight.siblingAtRow(Bottom), Roles);
 }
 
 QModelIndex TMediaListView::moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) {

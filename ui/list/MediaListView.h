@@ -44,6 +44,8 @@ signals:
 protected:
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight,
+                     const QList<int>& Roles = QList<int>()) override;
 
 private:
     void ShowColumnMenu(const QPoint& At);
