@@ -1,6 +1,7 @@
 // The plan behind the preview, and the preview following the user's clicks.
 //
-//   build/bench/preview_bench [files]      (100000 by default, in 1000 folders)
+//   build/bench/preview_bench [files]      (100000 by default, in 1000 folders;
+//                                           1000000 for the large run)
 //
 // The plan of "Rename Files" over every listed file against a bare loop of
 // one fstatat per target path; then, on the real window with the preview
@@ -132,11 +133,29 @@ int main(int Argc, char** Argv) {
                 Files << QString::fromStdString(Corpus.Files[static_cast<std::size_t>(I)]);
             return Files;
         }());
+        // Turning the preview on plans from nothing: every folder listed,
+        // every file asked whether it may be written.
+        double TurnOn = 0;
+        for (int Round = 0; Round < 3; ++Round) {
+            for (const char* Method : {"rbRenameMethod0", "rbRenameMethod1"}) {
+                Click(Method);
+                TurnOn = std::max(TurnOn, FollowClick("btnPreview"));
+                Click("btnPreview");
+            }
+        }
+        // What a click asks of the disk was told the plan before; only the
+        // first plan of a tag method asks each file whether it may be
+        // written.
+        Click("rbRenameMethod0");
         Click("btnPreview");
-        QApplication::processEvents();
-        std::printf("preview of %d rows follows a click on a pattern or method within %.0f ms "
-                    "(worst of 15; limit %d ms)\n",
-                    Rows, WorstFollow() * 1000, Rows <= 10000 ? 100 : 500);
+        const double FirstAutoset = FollowClick("rbRenameMethod1");
+        const double Follow = WorstFollow();
+        std::printf("preview of %d rows: turned on within %.0f ms (worst of 3 for each of "
+                    "Rename Files and Autoset ID3), the first click on Autoset ID3 within %.0f "
+                    "ms; every click on a pattern or method after it within %.0f ms (worst of "
+                    "15; limit %d ms)\n",
+                    Rows, TurnOn * 1000, FirstAutoset * 1000, Follow * 1000,
+                    Rows <= 100000 ? 150 : 1000);
         MainForm->findChild<QLineEdit*>("txtCustomFormat")->setText("%title%-%artist%");
         const double Custom = WorstFollowOf("rbRenameOption4", "rbRenameOption5");
         const double Fixed = WorstFollowOf("rbRenameOption4", "rbRenameOption1");

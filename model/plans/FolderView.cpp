@@ -100,8 +100,14 @@ TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
 void TFolderView::TFolder::Move(std::string_view From, std::string_view To) {
     TName Moved = *Find(From);
     Moved.FromBatch = true;
-    Changes.insert_or_assign(Key(From), std::nullopt);
-    Changes.insert_or_assign(Key(To), Moved);
+    auto Change = [this](std::string_view Name, std::optional<TName> Now) {
+        const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();
+        std::pmr::string Key(IgnoresCase ? std::string_view(Folded) : Name,
+                             Changes.get_allocator());
+        Changes.insert_or_assign(std::move(Key), Now);
+    };
+    Change(From, std::nullopt);
+    Change(To, Moved);
 }
 
 TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
@@ -123,7 +129,7 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         FBySpelling.emplace(Folder, Same->second);
         return FFolders[FLast = Same->second];
     }
-    TFolder& F = FFolders.emplace_back();
+    TFolder& F = FFolders.emplace_back(&FArena);
     if (!FFacts || !Seen) {
         Load(F, Folder, Seen ? TFileIdentity::Of(Info).Device : 0);
     } else {

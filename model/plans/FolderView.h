@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,9 @@ public:
     // trusted?), its file system, one access check and one name-length
     // query, whatever the number of its files.
     struct TFolder {
+        TFolder() = default;
+        explicit TFolder(std::pmr::memory_resource* Arena) : Changes(Arena) {}
+
         bool Listed = false; // false: nothing is known, the rename call decides
         std::uint64_t Device = 0;
         bool IgnoresCase = false;
@@ -59,8 +63,10 @@ public:
         // after, which never change them (see Changes).
         std::shared_ptr<TByName<TName>> Listing;
         // What this plan's renames did to the listing: a name taken, or
-        // freed (nullopt).
-        TByName<std::optional<TName>> Changes;
+        // freed (nullopt). Made in the view's arena: a plan renames every
+        // file of a list, and the next click drops them all at once.
+        std::pmr::unordered_map<std::pmr::string, std::optional<TName>, THash, std::equal_to<>>
+            Changes;
 
         std::string Key(std::string_view Name) const;
         TName* Find(std::string_view Name);
@@ -97,6 +103,8 @@ private:
     bool AskAccess(const std::string& Path);
 
     TDiskFacts* FFacts;
+    // Holds every folder's Changes; declared first, it goes last.
+    std::pmr::monotonic_buffer_resource FArena;
     // Files of a folder usually come together in a list: the last folder
     // asked for is found again without a lookup.
     std::string FLastSpelling;

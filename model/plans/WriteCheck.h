@@ -9,6 +9,7 @@
 #include "plans/FolderView.h"
 #include "plans/TagPlan.h"
 
+#include <memory_resource>
 #include <unordered_set>
 
 class TWriteCheck {
@@ -35,5 +36,8 @@ private:
     };
 
     TFolderView FFolders;
-    std::unordered_set<TFileId, TFileIdHash> FWritten;
+    // A plan asks about every file of a list: its set lives in an arena
+    // that goes at once.
+    std::pmr::monotonic_buffer_resource FArena;
+    std::pmr::unordered_set<TFileId, TFileIdHash> FWritten{&FArena};
 };
