@@ -47,9 +47,7 @@ TFolderView::~TFolderView() {
         Door::Close(FOpenFd);
 }
 
-bool TFolderView::MayWrite(const std::string& Path) {
-    TFolder& Folder = FolderOf(Path);
-    TName* File = Folder.Listed ? Folder.Find(ExtractFileName(Path)) : nullptr;
+bool TFolderView::MayWrite(const std::string& Path, TName* File) {
     if (!File)
         return AskAccess(Path);
     if (File->Access < 0)
@@ -97,8 +95,8 @@ TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
     return Found == Listing->end() ? nullptr : &Found->second;
 }
 
-void TFolderView::TFolder::Move(std::string_view From, std::string_view To) {
-    TName Moved = *Find(From);
+void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
+    TName Moved = Found;
     Moved.FromBatch = true;
     auto Change = [this](std::string_view Name, std::optional<TName> Now) {
         const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();

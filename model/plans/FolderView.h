@@ -70,8 +70,8 @@ public:
 
         std::string Key(std::string_view Name) const;
         TName* Find(std::string_view Name);
-        // Moves the name From (which must be there) to To.
-        void Move(std::string_view From, std::string_view To);
+        // Moves the name From, found as Found, to To.
+        void Move(std::string_view From, const TName& Found, std::string_view To);
     };
 
     // Facts, when given, keeps the folders read for the views made after
@@ -84,9 +84,10 @@ public:
 
     // Whether the file Path may be opened for reading and writing by this
     // process (as its owner, its mode and an immutable flag say), asked
-    // within its folder; errno tells why not. A listed file is asked once
-    // for all the views that share its folder's listing.
-    bool MayWrite(const std::string& Path);
+    // within its folder; errno tells why not. Listed is the file as its
+    // folder's listing has it (nullptr: not listed), asked once for all the
+    // views that share that listing.
+    bool MayWrite(const std::string& Path, TName* Listed);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
     // folder ("/a/b" and "/a//b", a link to it) are the same folder.

@@ -76,8 +76,9 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
     };
     const std::string_view OldName = ExtractFileName(Entry.FileName());
     const std::string_view NewName = ExtractFileName(Step.NewPath);
+    const TFolderView::TName* Old = nullptr;
     if (Folder.Listed) {
-        const TFolderView::TName* Old = Folder.Find(OldName);
+        Old = Folder.Find(OldName);
         // Not in the folder as the batch leaves it, yet still the file on
         // disk: an earlier row, the same file listed twice, renames it.
         if (!Old)
@@ -109,7 +110,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
         if (Folder.Key(NewName) != Folder.Key(OldName))
             return Refuse(Target->FromBatch ? TakenInBatch : TakenOnDisk);
     }
-    Folder.Move(OldName, NewName);
+    Folder.Move(OldName, *Old, NewName);
     return Step;
 }
 

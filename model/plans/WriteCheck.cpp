@@ -13,7 +13,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     // The listing tells for nothing what each name is now; a write must
     // meet the regular file that was read.
     TFolderView::TFolder& Folder = FFolders.FolderOf(Entry.FileName());
-    const TFolderView::TName* File =
+    TFolderView::TName* File =
         Folder.Listed ? Folder.Find(ExtractFileName(Entry.FileName())) : nullptr;
     if (Folder.Listed && !File)
         return Block(TWriteBlock::Refused, ENOENT);
@@ -24,7 +24,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         return Block(TWriteBlock::Changed);
     // Write rights on the file itself: a read-only or immutable file stops
     // the run when its turn comes.
-    if (!FFolders.MayWrite(Entry.FileName()))
+    if (!FFolders.MayWrite(Entry.FileName(), File))
         return Block(TWriteBlock::Refused, errno);
     // Which file it is, by a number that is its own: a user-space driver
     // may give every entry of a listing the same one.
