@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -136,7 +137,7 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         // read.
         const auto [It, New] = FFacts->FFolders.try_emplace(Identity);
         TDiskFacts::TKept& Kept = It->second;
-        const bool Unchanged = !New && Kept.ModifiedSec == Info.st_mtim.tv_sec &&
+        const bool Unchanged = !New && Kept.Settled && Kept.ModifiedSec == Info.st_mtim.tv_sec &&
                                Kept.ModifiedNsec == Info.st_mtim.tv_nsec &&
                                Kept.ChangedSec == Info.st_ctim.tv_sec &&
                                Kept.ChangedNsec == Info.st_ctim.tv_nsec;
@@ -144,8 +145,14 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
             F = Kept.Folder;
         } else {
             Load(F, Folder, TFileIdentity::Of(Info).Device);
-            Kept = {F, Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec, Info.st_ctim.tv_sec,
-                    Info.st_ctim.tv_nsec};
+            timespec Now{};
+            ::clock_gettime(CLOCK_REALTIME, &Now);
+            Kept = {F,
+                    Info.st_mtim.tv_sec,
+                    Info.st_mtim.tv_nsec,
+                    Info.st_ctim.tv_sec,
+                    Info.st_ctim.tv_nsec,
+                    Now.tv_sec - Info.st_mtim.tv_sec > 2};
         }
     }
     FLast = FFolders.size() - 1;

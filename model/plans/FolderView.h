@@ -104,7 +104,7 @@ private:
     bool AskAccess(const std::string& Path);
 
     TDiskFacts* FFacts;
-    // Holds every folder's Changes; declared first, it goes last.
+    // Holds every folder's Changes; declared before them, it goes after.
     std::pmr::monotonic_buffer_resource FArena;
     // Files of a folder usually come together in a list: the last folder
     // asked for is found again without a lookup.
@@ -133,13 +133,16 @@ private:
 class TDiskFacts {
 public:
     void Forget();
-    bool Empty() const { return FFolders.empty(); }
 
 private:
     friend class TFolderView;
     struct TKept {
         TFolderView::TFolder Folder; // its Changes empty
         std::int64_t ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
+        // A file system's clock may not tick between two changes: a folder
+        // changed just before it was read may change again unseen, and is
+        // read anew.
+        bool Settled = false;
     };
     std::unordered_map<std::string, TKept> FFolders; // by "dev:ino"
 };

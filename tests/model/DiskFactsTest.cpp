@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -20,7 +22,8 @@ constexpr int ByTitle = 2;
 
 class DiskFactsTest : public ::testing::Test {
 protected:
-    // Two folders of three tagged files each, titled by their names' letter.
+    // Two folders of three tagged files each, titled by their names' letter,
+    // last changed a minute ago.
     void SetUp() override {
         for (const char* Folder : {"one", "two"}) {
             ::mkdir((Dir / Folder).c_str(), 0755);
@@ -29,8 +32,13 @@ protected:
                 WriteBytes(Path, Audio + TagBytes(std::string("T") + Name, "", ""));
                 Paths.push_back(Path);
             }
+            ChangedAt(Dir / Folder, ::time(nullptr) - 60);
         }
         List.AddFiles(Paths);
+    }
+    static void ChangedAt(const std::string& Folder, std::time_t When) {
+        const timespec Times[2] = {{0, UTIME_OMIT}, {When, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, Folder.c_str(), Times, 0), 0);
     }
 
     // The calls a plan makes through the door.
@@ -56,6 +64,16 @@ TEST_F(DiskFactsTest, AFolderKeptAsksTheDiskOneLookAtTheFolder) {
     EXPECT_EQ(CallsOf([&] { (void)PlanTags(List, ByTitle, {}, {}, {}, &Facts); }), 2u);
     Facts.Forget();
     EXPECT_EQ(CallsOf([&] { (void)PlanRenames(List, ByTitle, {}, &Facts); }), Fresh);
+}
+
+// A file system's clock may not tick between a change seen and the next.
+TEST_F(DiskFactsTest, AFolderChangedJustBeforeItWasReadIsReadAgain) {
+    ChangedAt(Dir / "two", ::time(nullptr));
+    (void)PlanRenames(List, ByTitle, {}, &Facts);
+    EXPECT_GT(CallsOf([&] { (void)PlanRenames(List, 1, {}, &Facts); }), 2u);
+    ChangedAt(Dir / "two", ::time(nullptr) - 60);
+    (void)PlanRenames(List, ByTitle, {}, &Facts);
+    EXPECT_EQ(CallsOf([&] { (void)PlanRenames(List, 1, {}, &Facts); }), 2u);
 }
 
 TEST_F(DiskFactsTest, AFolderChangedSinceIsReadAnew) {

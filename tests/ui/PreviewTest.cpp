@@ -15,6 +15,10 @@
 #include <QToolTip>
 #include <QTreeView>
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 const std::string Audio(300, '\x11');
@@ -210,6 +214,9 @@ TEST_F(PreviewTest, TheAutosetPreviewKnowsWhereTheRunStops) {
 TEST_F(PreviewTest, AChangeOfTheListAsksTheDiskAnew) {
     const std::string Locked = Song("Band-Locked.mp3");
     List({Song("Band-Song.mp3"), Locked});
+    // A folder changed a moment ago would be read anew at each click anyway.
+    const timespec LongAgo[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Dir.Path().c_str(), LongAgo, 0), 0);
     Choose("rbRenameMethod1");
     Preview()->click();
     ASSERT_EQ(Descriptions().filter("will change").size(), 2);
