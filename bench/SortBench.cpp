@@ -13,6 +13,7 @@
 #include "BenchWindow.h"
 #include "MainFormU.h"
 #include "MediaInfoList.h"
+#include "PaintWatch.h"
 #include "list/ListColumns.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,7 @@ int main(int Argc, char** Argv) {
     QApplication::processEvents();
     std::printf("files: %d in %d folders, all selected\n", Bench.Count, Bench.Count / 100);
 
-    double WorstSeconds = 0, WorstRatio = 0;
+    double WorstSeconds = 0, WorstRatio = 0, Frozen = 0, FrozenPreview = 0;
     for (const bool Preview : {false, true}) {
         MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(Preview);
         QApplication::processEvents();
@@ -106,9 +107,20 @@ int main(int Argc, char** Argv) {
                         Worst / Bare);
         }
     }
+    // Apart from the timed clicks: the watch asks every window to repaint
+    // all the time, which makes each breath of a sort a whole paint.
+    for (const bool Preview : {false, true}) {
+        MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(Preview);
+        QApplication::processEvents();
+        const TPaintWatch Watch;
+        for (int Column = 0; Column < ListColumnCount; ++Column)
+            (void)FollowHeaderClick(Column);
+        (Preview ? FrozenPreview : Frozen) = Watch.LongestMs();
+    }
     std::printf("sort by a header click: worst %.0f ms (limit 300 ms), worst ratio without the "
-                "preview %.2f (limit 2)\n",
-                WorstSeconds * 1000, WorstRatio);
+                "preview %.2f (limit 2); longest stretch without a paint %.0f ms, with the preview "
+                "on %.0f ms (its plan does not breathe)\n",
+                WorstSeconds * 1000, WorstRatio, Frozen, FrozenPreview);
     DestroyWindows();
     RemoveCorpus(Corpus);
     return 0;

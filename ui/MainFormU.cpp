@@ -448,7 +448,7 @@ void TMainForm::SortMediaList(int Column, Qt::SortOrder Direction) {
                        ? FMediaModel->index(Row, Column).data().toString()
                        : CellText(*FMediaList->GetItem(Row), static_cast<TListColumn>(Column));
         },
-        Direction);
+        Direction, [] { TBusyCommand::Breathe(); });
     const std::vector<bool> WasSelected = ui->lstMediaNames->SelectedFlags();
     const int WasCurrent = ui->lstMediaNames->currentIndex().row();
     FMediaModel->ResetRows(0);

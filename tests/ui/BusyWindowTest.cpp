@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -92,6 +94,30 @@ TEST_F(BusyWindowTest, ALongAddFolderShowsItWorksAndEndsAsItAlwaysDid) {
     EXPECT_EQ(Bar->value(), 3);
     EXPECT_EQ(MainForm->MediaList().Count(), 400);
     EXPECT_EQ(LogLines(), QStringList{"OK"}) << "the first row's status";
+}
+
+// A million rows take seconds to sort: the window paints meanwhile, and the
+// list ends in the order it always did.
+TEST_F(BusyWindowTest, ASortByAHeaderLetsTheWindowBreathe) {
+    MakeFolder(400);
+    MainForm->AddFolder(Dir.Path());
+    ASSERT_EQ(MainForm->MediaList().Count(), 400);
+    TSeen Seen;
+    QTimer Timer;
+    Watch(Timer, Seen);
+    QHeaderView* Header = Control<QTreeView>("lstMediaNames")->header();
+    QTest::mouseClick(Header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Header->sectionViewportPosition(0) + 20, Header->height() / 2));
+    Timer.stop();
+
+    EXPECT_TRUE(Seen.BusyCursor) << "the window got no chance to paint while it sorted";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    std::vector<std::string> Expected, Names;
+    for (int I = 0; I < 400; ++I)
+        Expected.push_back("Band-Song " + std::to_string(I) + ".mp3");
+    for (const std::string& Path : ListedPaths())
+        Names.push_back(Path.substr(Path.rfind('/') + 1));
+    EXPECT_EQ(Names, Expected) << "by name, numbers by their value";
 }
 
 TEST_F(BusyWindowTest, AnEmptyFolderLeavesTheLogAsItWas) {

@@ -19,7 +19,8 @@ struct TSortKey {
 
 std::vector<std::int32_t> SortedOrder(std::int32_t Rows, TListColumn Column,
                                       const std::function<QString(std::int32_t)>& TextOf,
-                                      Qt::SortOrder Direction) {
+                                      Qt::SortOrder Direction,
+                                      const std::function<void()>& Breathe) {
     // The "C" locale's collation is the order of code points, capitals
     // before every small letter, digits one by one; its users get the
     // common order of Unicode instead.
@@ -35,6 +36,8 @@ std::vector<std::int32_t> SortedOrder(std::int32_t Rows, TListColumn Column,
     Keys.reserve(static_cast<std::size_t>(Rows));
     Filled.reserve(static_cast<std::size_t>(Rows));
     for (std::int32_t I = 0; I < Rows; ++I) {
+        if (Breathe)
+            Breathe();
         const QString Text = TextOf(I);
         TSortKey Key;
         if (Text.isEmpty()) {
@@ -57,7 +60,10 @@ std::vector<std::int32_t> SortedOrder(std::int32_t Rows, TListColumn Column,
         }
         Keys.push_back(Key);
     }
+    std::uint32_t Compared = 0;
     const auto Before = [&](std::int32_t A, std::int32_t B) {
+        if (Breathe && ++Compared % 1024 == 0)
+            Breathe();
         const TSortKey& KeyA = Keys[static_cast<std::size_t>(A)];
         const TSortKey& KeyB = Keys[static_cast<std::size_t>(B)];
         if (KeyA.IsText != KeyB.IsText)

@@ -17,7 +17,10 @@
 #include <functional>
 
 // The order of Rows rows whose cells in Column show TextOf(row): element i
-// is the row that comes i-th once sorted.
+// is the row that comes i-th once sorted. Breathe, when given, is called
+// often while the keys are made and put in order: a million rows take
+// seconds.
 std::vector<std::int32_t> SortedOrder(std::int32_t Rows, TListColumn Column,
                                       const std::function<QString(std::int32_t)>& TextOf,
-                                      Qt::SortOrder Direction);
+                                      Qt::SortOrder Direction,
+                                      const std::function<void()>& Breathe = {});
