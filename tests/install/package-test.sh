@@ -46,9 +46,12 @@ dpkg -x "$DEB" "$WORK/root"
 zcat "$WORK/root/usr/share/man/man1/corvane.1.gz" | grep -q "Ctrl+P" || { echo "the manual page lacks the shortcuts"; exit 1; }
 # Display numbers of its own, tried from -n up: xvfb-run -a alone starts every
 # run at 99, and two tests started at once can both take it.
+# What the program says is kept, and shown when no window came.
 xvfb-run -a -n 120 -s "-screen 0 1280x1024x24" sh -eu -c '
-  "$1" 2>/dev/null &
+  "$1" 2>"$3" &
   PID=$!
-  "$2" > /dev/null || { kill $PID; echo "the unpacked program showed no window"; exit 1; }
+  "$2" > /dev/null || {
+    kill $PID 2>/dev/null || { wait $PID && S=0 || S=$?; echo "the unpacked program had ended, status $S"; }
+    echo "the unpacked program showed no window; it said:"; cat "$3"; exit 1; }
   kill $PID; echo "package test passed"
-' run "$WORK/root/usr/bin/corvane" "$WAIT"
+' run "$WORK/root/usr/bin/corvane" "$WAIT" "$WORK/program.log"
