@@ -46,9 +46,9 @@ TTagVerdict JudgeTag(const TID3v1Tag& Tag) {
 }
 
 void TMediaInfo::SetFileName(const std::string& Value) {
-    if (Value == FFileName)
+    if (FPath.Equals(Value))
         return;
-    FFileName = Value;
+    FPath = TListedPath(Value);
     LoadInfo();
 }
 
@@ -56,21 +56,18 @@ void TMediaInfo::Refresh() {
     LoadInfo();
 }
 
-std::string_view TMediaInfo::DisplayName() const {
-    return std::string_view(FFileName).substr(FDisplayNameStart);
-}
-
 bool TMediaInfo::ReadsTagAt(std::string_view Path) {
     return HasExtension(Path, ".mp3");
 }
 
 void TMediaInfo::LoadInfo() {
-    Judge(ReadsTag() ? ReadTagAndIdentity(FFileName) : LookAt(FFileName));
+    const std::string Path = FPath.Str();
+    Judge(ReadsTag() ? ReadTagAndIdentity(Path) : LookAt(Path));
 }
 
-void TMediaInfo::LoadWithTag(const std::string& Path, const TTagRead& Read) {
-    FFileName = Path;
-    Judge(ReadsTag() ? Read : LookAt(Path));
+void TMediaInfo::LoadWithTag(const TListedPath& Path, const TTagRead& Read) {
+    FPath = Path;
+    Judge(ReadsTag() ? Read : LookAt(FPath.Str()));
 }
 
 TTagRead TMediaInfo::LookAt(const std::string& Path) {
@@ -82,16 +79,14 @@ TTagRead TMediaInfo::LookAt(const std::string& Path) {
 }
 
 void TMediaInfo::Judge(const TTagRead& Read) {
-    const std::string_view Name = ExtractFileName(FFileName);
-    FDisplayNameStart = static_cast<std::uint32_t>(FFileName.size() - Name.size());
     FEnd = Read.End;
     FIdentity = Read.Identity;
-    FReadError = Read.Error;
+    FReadError = static_cast<std::int16_t>(Read.Error);
     FStatus = static_cast<std::uint8_t>(JudgeTag(Read.Tag).Status);
 }
 
 std::string_view TMediaInfo::StatusText() const {
-    return FFileName.empty() ? std::string_view() : JudgeTag(Tag()).Text;
+    return FPath.Empty() ? std::string_view() : JudgeTag(Tag()).Text;
 }
 
 TID3v1Tag TMediaInfo::Tag() const {

@@ -3,6 +3,7 @@
 // One listed file: its path, the name shown for it, a copy of its ID3v1
 // record and the verdict on that record.
 
+#include "ListedPath.h"
 #include "door/TagReads.h"
 #include "tags/TagFile.h"
 
@@ -28,17 +29,21 @@ public:
     // Reloads from the file as it is now.
     void Refresh();
     // Whether loading reads the file at all (".wma" files are never read).
-    bool ReadsTag() const { return ReadsTagAt(FFileName); }
+    bool ReadsTag() const { return ReadsTagAt(FPath.Name()); }
     // The same, for an entry that Path would make.
     static bool ReadsTagAt(std::string_view Path);
     // Loads the entry for Path as SetFileName would, with what a batch of
     // reads found (the record is ignored when ReadsTag() is false; the
     // identity of such a file comes from a look at it, not a read).
-    void LoadWithTag(const std::string& Path, const TTagRead& Read);
+    void LoadWithTag(const TListedPath& Path, const TTagRead& Read);
 
-    const std::string& FileName() const { return FFileName; }
-    // Both views stay valid while the entry lives and its path is unchanged.
-    std::string_view DisplayName() const;
+    // The path as it was given, made when asked: a plan that needs it more
+    // than once for a file keeps it.
+    std::string FileName() const { return FPath.Str(); }
+    const TListedPath& Path() const { return FPath; }
+    // The file's name. Both views stay valid while the entry lives and its
+    // path is unchanged.
+    std::string_view DisplayName() const { return FPath.Name(); }
     TMediaStatus Status() const { return static_cast<TMediaStatus>(FStatus); }
     // The log's text for Status(); empty before the entry is loaded.
     std::string_view StatusText() const;
@@ -61,13 +66,12 @@ private:
     static TTagRead LookAt(const std::string& Path);
     void Judge(const TTagRead& Read);
 
-    // Entries are held by the hundred thousand: the display name is kept as
-    // where it starts inside the path, not as a second string, the record
-    // once, as the disk holds it, and the status text not at all.
-    std::string FFileName;
-    std::uint32_t FDisplayNameStart = 0;
+    // Entries are held by the hundred thousand: the path shares its folder's
+    // part with its neighbours, the record is kept once, as the disk holds
+    // it, the status text not at all, and an errno fits in 16 bits.
+    TListedPath FPath;
     std::uint8_t FStatus = msComplete;
-    int FReadError = 0;
+    std::int16_t FReadError = 0;
     TID3v1Tag FEnd = EmptyID3v1Tag();
     TFileIdentity FIdentity;
 };

@@ -45,11 +45,12 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
         if (IsSupportedFile(File))
             Supported.push_back(&File);
     const auto Total = static_cast<std::int32_t>(Supported.size());
+    const std::vector<TListedPath> Listed = TListedPath::Many(Supported);
     LoadInOrder(
         Supported.size(), [&](std::size_t I) -> const std::string& { return *Supported[I]; },
         [&](std::size_t I, const TTagRead& Read) {
             auto Item = std::make_unique<TMediaInfo>();
-            Item->LoadWithTag(*Supported[I], Read);
+            Item->LoadWithTag(Listed[I], Read);
             Add(std::move(Item));
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, Total);
@@ -58,14 +59,16 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
 
 void TMediaInfoList::RefreshAll(const TProgress& Progress) {
     const std::int32_t N = Count();
+    // The reads in flight need the paths whole while they last.
+    std::vector<std::string> Paths;
+    Paths.reserve(static_cast<std::size_t>(N));
+    for (std::int32_t I = 0; I < N; ++I)
+        Paths.push_back(GetItem(I)->FileName());
     LoadInOrder(
-        static_cast<std::size_t>(N),
-        [this](std::size_t I) -> const std::string& {
-            return GetItem(static_cast<std::int32_t>(I))->FileName();
-        },
+        Paths.size(), [&Paths](std::size_t I) -> const std::string& { return Paths[I]; },
         [&](std::size_t I, const TTagRead& Read) {
             TMediaInfo* Item = GetItem(static_cast<std::int32_t>(I));
-            Item->LoadWithTag(Item->FileName(), Read);
+            Item->LoadWithTag(Item->Path(), Read);
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, N);
         });

@@ -29,9 +29,10 @@ std::string TNameForm::RefusalOver(const TMediaInfoList& List) const {
         const std::uint64_t Device = Entry.Identity().Device;
         const auto [It, New] = RulesByDevice.try_emplace(Device, TNameRules::Posix);
         if (New)
-            It->second = NameRulesOf(FolderPart(Entry.FileName()), Device);
+            It->second = NameRulesOf(FolderPart(Entry.Path().FolderPrefix()), Device);
         if (It->second == TNameRules::CaseInsensitive)
-            return "its text holds a character that the disk of \"" + FolderPart(Entry.FileName()) +
+            return "its text holds a character that the disk of \"" +
+                   FolderPart(Entry.Path().FolderPrefix()) +
                    "\" does not take in a name (< > : \" | ? *)";
     }
     return {};

@@ -60,7 +60,8 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
         Step.Reason = EmptyName;
         return Step;
     }
-    TFolderView::TFolder& Folder = Folders.FolderOf(Entry.FileName());
+    const std::string Path = Entry.FileName();
+    TFolderView::TFolder& Folder = Folders.FolderOf(Path);
     TRenameStep Step;
     Step.Action = Rename;
     Step.Rules = Folder.Rules;
@@ -68,13 +69,13 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
         BaseName = BuildBaseName(Tag, Form.Pattern(), Folder.Rules, Codec);
     else if (Folder.Rules != TNameRules::Posix)
         MakeNameSafe(BaseName, Folder.Rules); // replaces more than the Posix rules, never less
-    Step.NewPath = BuildRenamedPath(Entry.FileName(), BaseName);
+    Step.NewPath = BuildRenamedPath(Path, BaseName);
     auto Refuse = [&Step](TRenameReason Why) {
         Step.Action = Fail;
         Step.Reason = Why;
         return Step;
     };
-    const std::string_view OldName = ExtractFileName(Entry.FileName());
+    const std::string_view OldName = Entry.DisplayName();
     const std::string_view NewName = ExtractFileName(Step.NewPath);
     const TFolderView::TName* Old = nullptr;
     if (Folder.Listed) {
@@ -82,8 +83,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
         // Not in the folder as the batch leaves it, yet still the file on
         // disk: an earlier row, the same file listed twice, renames it.
         if (!Old)
-            return Refuse(IdentityAt(Entry.FileName()).SameFile(Entry.Identity()) ? ListedTwice
-                                                                                  : Vanished);
+            return Refuse(IdentityAt(Path).SameFile(Entry.Identity()) ? ListedTwice : Vanished);
         // The listing tells for nothing what each name is now: what is no
         // longer a file, or no longer the file that was read, is not
         // renamed, nor counted as named so.
@@ -92,7 +92,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
         if (Old->Type == DT_REG && Folder.InodesTrusted && Old->Inode != Entry.Identity().Inode)
             return Refuse(Changed);
     }
-    if (Step.NewPath == Entry.FileName()) {
+    if (Step.NewPath == Path) {
         Step.Action = AlreadyNamed;
         return Step;
     }
@@ -128,7 +128,7 @@ bool StillTheFile(const TMediaInfo& Entry) {
 bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned, std::string& Notice) {
     if (!StillTheFile(Entry))
         return false;
-    const std::string& From = Entry.FileName();
+    const std::string From = Entry.FileName();
     if (!RenameNoReplace(From, Planned.NewPath, Planned.Rules)) {
         const int Error = errno;
         const bool Moved = Error != EEXIST &&

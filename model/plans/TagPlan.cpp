@@ -282,7 +282,7 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
         const std::uint64_t Device = Entry.Identity().Device;
         const auto [It, New] = RulesByDevice.try_emplace(Device, TNameRules::Posix);
         if (New && Entry.Identity().Known())
-            It->second = NameRulesOf(FolderPart(Entry.FileName()), Device);
+            It->second = NameRulesOf(FolderPart(Entry.Path().FolderPrefix()), Device);
         return It->second;
     };
     // A file whose end could not be read has no write entered: nothing is
@@ -298,15 +298,16 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
             const TMediaInfo& Entry = EntryAt(I);
             if (Entered[I].Entered)
                 Journal.Withdraw(Entered[I].Index);
+            const std::string Path = Entry.FileName();
             if (Fresh || !Entry.ReadsTag()) {
-                const TTagRead Now = ReadTagAndIdentity(Entry.FileName());
+                const TTagRead Now = ReadTagAndIdentity(Path);
                 ReadErrors[I] = Now.Error;
                 Entered[I] = Now.Error != 0 ? TEnteredWrite{}
-                                            : EnterWrite(Journal, Entry.FileName(), Now.Identity,
-                                                         Now.End, Plan[I], RulesOf(Entry));
+                                            : EnterWrite(Journal, Path, Now.Identity, Now.End,
+                                                         Plan[I], RulesOf(Entry));
             } else {
-                Entered[I] = EnterWrite(Journal, Entry.FileName(), Entry.Identity(), Entry.End(),
-                                        Plan[I], RulesOf(Entry));
+                Entered[I] = EnterWrite(Journal, Path, Entry.Identity(), Entry.End(), Plan[I],
+                                        RulesOf(Entry));
             }
         }
         Journal.MakeDurable();
@@ -358,7 +359,7 @@ TTagRun ApplyTagPlanWith(const TMediaInfoList& List, const TTagPlan& Plan, TBatc
     // set when the write found the file's end other than it was read.
     auto WriteOnce = [&](std::size_t I, bool& EndChanged) {
         const TMediaInfo& Entry = EntryAt(I);
-        const std::string& Path = Entry.FileName();
+        const std::string Path = Entry.FileName();
         TTagWriter Writer;
         const bool Opened = Rules.OnlyUnchanged
                                 ? Writer.OpenFile(Path, Entry.Identity(), TIdentityCheck::Unchanged,

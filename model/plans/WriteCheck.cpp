@@ -12,9 +12,9 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     };
     // The listing tells for nothing what each name is now; a write must
     // meet the regular file that was read.
-    TFolderView::TFolder& Folder = FFolders.FolderOf(Entry.FileName());
-    TFolderView::TName* File =
-        Folder.Listed ? Folder.Find(ExtractFileName(Entry.FileName())) : nullptr;
+    const std::string Path = Entry.FileName();
+    TFolderView::TFolder& Folder = FFolders.FolderOf(Path);
+    TFolderView::TName* File = Folder.Listed ? Folder.Find(Entry.DisplayName()) : nullptr;
     if (Folder.Listed && !File)
         return Block(TWriteBlock::Refused, ENOENT);
     if (File && File->Type != DT_REG && File->Type != DT_LNK && File->Type != DT_UNKNOWN)
@@ -24,7 +24,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         return Block(TWriteBlock::Changed);
     // Write rights on the file itself: a read-only or immutable file stops
     // the run when its turn comes.
-    if (!FFolders.MayWrite(Entry.FileName(), File))
+    if (!FFolders.MayWrite(Path, File))
         return Block(TWriteBlock::Refused, errno);
     // Which file it is, by a number that is its own: a user-space driver
     // may give every entry of a listing the same one.
@@ -34,6 +34,6 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         Step.Placing = TTagPlacing::Overwrite;
     // An appended tag may need a block more, which a full disk does not have.
     if (Step.Placing == TTagPlacing::Append &&
-        !FFolders.TakeRoom(Entry.FileName(), Entry.Identity().Size, ID3v1TagSize))
+        !FFolders.TakeRoom(Path, Entry.Identity().Size, ID3v1TagSize))
         Block(TWriteBlock::DiskFull);
 }

@@ -68,7 +68,7 @@ QString CellText(const TMediaInfo& Entry, TListColumn Column) {
     case TListColumn::Name:
         return NameToDisplay(Entry.DisplayName());
     case TListColumn::Folder: {
-        std::string Folder = FolderPart(Entry.FileName());
+        std::string Folder = FolderPart(Entry.Path().FolderPrefix());
         return NameToDisplay(Folder);
     }
     default:
