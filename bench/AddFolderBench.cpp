@@ -10,6 +10,7 @@
 #include "PaintWatch.h"
 #include "desktop/AppWindows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 
 #include <cstdio>
@@ -86,6 +87,19 @@ int main(int Argc, char** Argv) {
     // of the lists before: what a user's window holds.
     const std::int64_t Full = ResidentBytes();
 
+    // The preview's plan counts while it is on: for a rename, then for a
+    // tag method after it, as a user clicks through them.
+    std::int64_t WithPreview[2] = {};
+    for (const int Method : {0, 1}) {
+        const QString Name = QString("rbRenameMethod%1").arg(Method);
+        MainForm->findChild<QAbstractButton*>(Name)->click();
+        MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(true);
+        QApplication::processEvents();
+        WithPreview[Method] = ResidentBytes();
+    }
+    MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(false);
+    MainForm->findChild<QAbstractButton*>("rbRenameMethod0")->click();
+
     // The window while a warm Add folder runs: how long it goes unpainted.
     MainForm->findChild<QWidget*>("btnClear")->setFocus();
     double Frozen = 0;
@@ -121,6 +135,10 @@ int main(int Argc, char** Argv) {
                 "%.1f MB, %.0f bytes a row (limit 300)\n",
                 Count, static_cast<double>(Full - Empty) / 1e6,
                 static_cast<double>(Full - Empty) / Count);
+    std::printf("the same with the preview on: Rename Files %.0f bytes a row, then Autoset ID3 "
+                "%.0f (limit 300)\n",
+                static_cast<double>(WithPreview[0] - Empty) / Count,
+                static_cast<double>(WithPreview[1] - Empty) / Count);
     std::printf("longest stretch without a paint during a warm Add folder: %.0f ms (limit 100)\n",
                 Frozen);
     if (ColdOurs < 0)

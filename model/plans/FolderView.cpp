@@ -90,10 +90,39 @@ TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
         if (Changed != Changes.end())
             return Changed->second ? &*Changed->second : nullptr;
     }
-    if (!Listing)
-        return nullptr;
-    const auto Found = Listing->find(K);
-    return Found == Listing->end() ? nullptr : &Found->second;
+    return Listing ? Listing->Find(K) : nullptr;
+}
+
+TFolderView::TListing::TListing(std::vector<std::pair<std::string, TName>> Names) {
+    std::stable_sort(Names.begin(), Names.end(),
+                     [](const auto& A, const auto& B) { return A.first < B.first; });
+    Names.erase(std::unique(Names.begin(), Names.end(),
+                            [](const auto& A, const auto& B) { return A.first == B.first; }),
+                Names.end());
+    std::size_t Bytes = 0;
+    for (const auto& Name : Names)
+        Bytes += Name.first.size();
+    FKeys.reserve(Bytes);
+    FStarts.reserve(Names.size() + 1);
+    FNames.reserve(Names.size());
+    for (const auto& [Key, Name] : Names) {
+        FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
+        FKeys += Key;
+        FNames.push_back(Name);
+    }
+    FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
+}
+
+TFolderView::TName* TFolderView::TListing::Find(std::string_view Key) {
+    std::size_t Low = 0, High = FNames.size();
+    while (Low < High) {
+        const std::size_t Middle = Low + (High - Low) / 2;
+        if (KeyAt(Middle) < Key)
+            Low = Middle + 1;
+        else
+            High = Middle;
+    }
+    return Low < FNames.size() && KeyAt(Low) == Key ? &FNames[Low] : nullptr;
 }
 
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
@@ -219,13 +248,13 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
         }
     }
     Door::CloseDir(Listing);
-    auto Names = std::make_shared<TByName<TName>>();
-    Names->reserve(Entries.size());
+    std::vector<std::pair<std::string, TName>> Names;
+    Names.reserve(Entries.size());
     for (TListed& Entry : Entries)
         if (Entry.Name != "." && Entry.Name != "..")
-            Names->emplace(F.IgnoresCase ? FoldLetterCase(Entry.Name) : std::move(Entry.Name),
-                           TName{Entry.Inode, Entry.Type, false});
-    F.Listing = std::move(Names);
+            Names.emplace_back(F.IgnoresCase ? FoldLetterCase(Entry.Name) : std::move(Entry.Name),
+                               TName{Entry.Inode, Entry.Type, false});
+    F.Listing = std::make_shared<TListing>(std::move(Names));
     F.Listed = true;
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.

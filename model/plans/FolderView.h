@@ -42,6 +42,24 @@ public:
     template <typename T>
     using TByName = std::unordered_map<std::string, T, THash, std::equal_to<>>;
 
+    // A folder's names as listed, by Key(), kept while the preview stays on
+    // for every file of the list: the keys side by side in one string, in
+    // order, found by halving; no node or string of its own for each name.
+    class TListing {
+    public:
+        // Of two names with one key the first listed is kept.
+        explicit TListing(std::vector<std::pair<std::string, TName>> Names);
+        TName* Find(std::string_view Key);
+
+    private:
+        std::string_view KeyAt(std::size_t I) const {
+            return std::string_view(FKeys).substr(FStarts[I], FStarts[I + 1] - FStarts[I]);
+        }
+        std::string FKeys;
+        std::vector<std::uint32_t> FStarts; // one more than the names
+        std::vector<TName> FNames;
+    };
+
     // A folder as the plan sees it, read once: one listing, a few stats
     // (does the folder ignore letter case? can its inode numbers be
     // trusted?), its file system, one access check and one name-length
@@ -61,7 +79,7 @@ public:
         std::size_t NameMax = 255; // in bytes; on the FAT family in UTF-16 units
         // The names as listed, by Key(): shared with the plans that come
         // after, which never change them (see Changes).
-        std::shared_ptr<TByName<TName>> Listing;
+        std::shared_ptr<TListing> Listing;
         // What this plan's renames did to the listing: a name taken, or
         // freed (nullopt). Made in the view's arena: a plan renames every
         // file of a list, and the next click drops them all at once.
