@@ -93,22 +93,27 @@ TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
     return Listing ? Listing->Find(K) : nullptr;
 }
 
-TFolderView::TListing::TListing(std::vector<std::pair<std::string, TName>> Names) {
-    std::stable_sort(Names.begin(), Names.end(),
-                     [](const auto& A, const auto& B) { return A.first < B.first; });
-    Names.erase(std::unique(Names.begin(), Names.end(),
-                            [](const auto& A, const auto& B) { return A.first == B.first; }),
-                Names.end());
+TFolderView::TListing::TListing(const std::vector<std::string_view>& Keys,
+                                const std::vector<TName>& Names) {
+    std::vector<std::uint32_t> Order(Keys.size());
+    for (std::size_t I = 0; I < Order.size(); ++I)
+        Order[I] = static_cast<std::uint32_t>(I);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&Keys](std::uint32_t A, std::uint32_t B) { return Keys[A] < Keys[B]; });
+    Order.erase(
+        std::unique(Order.begin(), Order.end(),
+                    [&Keys](std::uint32_t A, std::uint32_t B) { return Keys[A] == Keys[B]; }),
+        Order.end());
     std::size_t Bytes = 0;
-    for (const auto& Name : Names)
-        Bytes += Name.first.size();
+    for (const std::uint32_t I : Order)
+        Bytes += Keys[I].size();
     FKeys.reserve(Bytes);
-    FStarts.reserve(Names.size() + 1);
-    FNames.reserve(Names.size());
-    for (const auto& [Key, Name] : Names) {
+    FStarts.reserve(Order.size() + 1);
+    FNames.reserve(Order.size());
+    for (const std::uint32_t I : Order) {
         FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
-        FKeys += Key;
-        FNames.push_back(Name);
+        FKeys += Keys[I];
+        FNames.push_back(Names[I]);
     }
     FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
 }
@@ -195,19 +200,27 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
     DIR* Listing = Door::OpenDir(Folder.c_str());
     if (!Listing)
         return;
-    struct TListed {
-        std::string Name;
-        std::uint64_t Inode;
-        unsigned char Type;
-    };
-    std::vector<TListed> Entries;
+    // The names side by side in one string: a folder may hold a hundred
+    // thousand, and a string each would stay behind in the allocator.
+    std::string Bytes;
+    std::vector<std::uint32_t> Starts;
+    std::vector<TName> Listed;
     for (;;) {
         errno = 0;
         const dirent* Entry = Door::ReadDir(Listing);
         if (!Entry)
             break;
-        Entries.push_back({Entry->d_name, Entry->d_ino, Entry->d_type});
+        const std::string_view Name = Entry->d_name;
+        if (Name == "." || Name == "..")
+            continue;
+        Starts.push_back(static_cast<std::uint32_t>(Bytes.size()));
+        Bytes += Name;
+        Listed.push_back({Entry->d_ino, Entry->d_type, false});
     }
+    Starts.push_back(static_cast<std::uint32_t>(Bytes.size()));
+    std::vector<std::string_view> Names(Listed.size());
+    for (std::size_t I = 0; I < Names.size(); ++I)
+        Names[I] = std::string_view(Bytes).substr(Starts[I], Starts[I + 1] - Starts[I]);
     // A listing cut short by an error knows nothing for sure.
     if (errno != 0) {
         Door::CloseDir(Listing);
@@ -217,13 +230,11 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
     F.Rules = Device != 0 ? NameRulesOf(Folder, Device) : TNameRules::Posix;
     // Some user-space file systems number a listing's entries otherwise
     // than the files: ask one.
-    const auto Sample = std::find_if(Entries.begin(), Entries.end(), [](const TListed& Entry) {
-        return Entry.Name != "." && Entry.Name != "..";
-    });
     struct stat Own;
-    F.InodesTrusted = Sample != Entries.end() &&
-                      Door::StatAt(Fd, Sample->Name.c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      Own.st_ino == Sample->Inode;
+    F.InodesTrusted =
+        !Names.empty() &&
+        Door::StatAt(Fd, std::string(Names[0]).c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+        Own.st_ino == Listed[0].Inode;
     if (F.Rules == TNameRules::CaseInsensitive) {
         // Decided by the file system's family, not by inode numbers, which
         // some drivers give each spelling of a name anew.
@@ -233,28 +244,27 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
         // letters flipped: only a folder that ignores case finds the same
         // file under it, unless the flipped name is listed too, as another
         // link to that file.
-        const auto Probe = std::find_if(Entries.begin(), Entries.end(), [](const TListed& Entry) {
-            return HasAsciiLetter(Entry.Name);
-        });
-        if (Probe != Entries.end()) {
-            const std::string Flipped = FlipCase(Probe->Name);
+        const auto Probe = std::find_if(Names.begin(), Names.end(), HasAsciiLetter);
+        if (Probe != Names.end()) {
+            const std::string Flipped = FlipCase(*Probe);
             struct stat Other;
-            F.IgnoresCase = Door::StatAt(Fd, Probe->Name.c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
-                            std::none_of(Entries.begin(), Entries.end(), [&](const TListed& Entry) {
-                                return Entry.Name == Flipped;
-                            });
+            F.IgnoresCase =
+                Door::StatAt(Fd, std::string(*Probe).c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
+                std::find(Names.begin(), Names.end(), Flipped) == Names.end();
         }
     }
     Door::CloseDir(Listing);
-    std::vector<std::pair<std::string, TName>> Names;
-    Names.reserve(Entries.size());
-    for (TListed& Entry : Entries)
-        if (Entry.Name != "." && Entry.Name != "..")
-            Names.emplace_back(F.IgnoresCase ? FoldLetterCase(Entry.Name) : std::move(Entry.Name),
-                               TName{Entry.Inode, Entry.Type, false});
-    F.Listing = std::make_shared<TListing>(std::move(Names));
+    std::vector<std::string> Folded; // the keys, where letter case does not count
+    if (F.IgnoresCase) {
+        Folded.resize(Names.size());
+        for (std::size_t I = 0; I < Names.size(); ++I) {
+            Folded[I] = FoldLetterCase(Names[I]);
+            Names[I] = Folded[I];
+        }
+    }
+    F.Listing = std::make_shared<TListing>(Names, Listed);
     F.Listed = true;
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.

@@ -47,8 +47,9 @@ public:
     // order, found by halving; no node or string of its own for each name.
     class TListing {
     public:
-        // Of two names with one key the first listed is kept.
-        explicit TListing(std::vector<std::pair<std::string, TName>> Names);
+        // Name I goes by Keys[I]; of two names with one key the first
+        // listed is kept.
+        TListing(const std::vector<std::string_view>& Keys, const std::vector<TName>& Names);
         TName* Find(std::string_view Key);
 
     private:

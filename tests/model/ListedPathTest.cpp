@@ -45,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, ListedPathParts,
     testing::Values(TPathCase{"/m/a/b.mp3", "/m/a/", "b.mp3"}, TPathCase{"b.mp3", "", "b.mp3"},
                     TPathCase{"/b.mp3", "/", "b.mp3"}, TPathCase{"a//b.mp3", "a//", "b.mp3"},
-                    TPathCase{"/m/a/", "/m/a/", ""}, TPathCase{"/m/a\\b:c.mp3", "/m/", "a\\b:c.mp3"},
+                    TPathCase{"/m/a/", "/m/a/", ""},
+                    TPathCase{"/m/a\\b:c.mp3", "/m/", "a\\b:c.mp3"},
                     TPathCase{"/m/\xD0\x81\xFF.mp3", "/m/", "\xD0\x81\xFF.mp3"}));
 
 TEST(ListedPath, ManyKeepsFoldersApartThatStartAlike) {
