@@ -67,34 +67,31 @@ void TListedPath::Release() {
     FBlock = nullptr;
 }
 
-std::vector<TListedPath> TListedPath::Many(const std::vector<const std::string*>& Paths) {
-    std::vector<TListedPath> Made(Paths.size());
-    for (std::size_t First = 0; First < Paths.size();) {
-        const std::string_view Head = *Paths[First];
-        const std::string_view Prefix = Head.substr(0, NameStart(Head));
-        std::size_t End = First, NameBytes = 0;
-        for (; End < Paths.size(); ++End) {
-            const std::string_view Path = *Paths[End];
-            if (Path.empty() || NameStart(Path) != Prefix.size() || !Path.starts_with(Prefix))
-                break;
-            NameBytes += Path.size() - Prefix.size();
-        }
-        if (End == First) { // an empty path has no block
-            ++First;
-            continue;
-        }
-        TBlock* Block = NewBlock(Prefix, NameBytes);
-        Block->Refs = static_cast<std::uint32_t>(End - First);
-        std::size_t At = Prefix.size();
-        for (std::size_t I = First; I < End; ++I) {
-            const std::string_view Name = std::string_view(*Paths[I]).substr(Prefix.size());
-            std::memcpy(Block->Bytes() + At, Name.data(), Name.size());
-            Made[I].FBlock = Block;
-            Made[I].FNameStart = static_cast<std::uint32_t>(At);
-            Made[I].FNameSize = static_cast<std::uint32_t>(Name.size());
-            At += Name.size();
-        }
-        First = End;
+std::vector<TListedPath> TListedPath::Run(const std::vector<const std::string*>& Paths,
+                                          std::size_t First) {
+    const std::string_view Head = *Paths[First];
+    if (Head.empty()) // an empty path has no block
+        return std::vector<TListedPath>(1);
+    const std::string_view Prefix = Head.substr(0, NameStart(Head));
+    std::size_t End = First, NameBytes = 0;
+    for (; End < Paths.size(); ++End) {
+        const std::string_view Path = *Paths[End];
+        if (Path.empty() || NameStart(Path) != Prefix.size() || !Path.starts_with(Prefix))
+            break;
+        NameBytes += Path.size() - Prefix.size();
+    }
+    std::vector<TListedPath> Made(End - First);
+    TBlock* Block = NewBlock(Prefix, NameBytes);
+    Block->Refs = static_cast<std::uint32_t>(Made.size());
+    std::size_t At = Prefix.size();
+    for (std::size_t I = First; I < End; ++I) {
+        const std::string_view Name = std::string_view(*Paths[I]).substr(Prefix.size());
+        std::memcpy(Block->Bytes() + At, Name.data(), Name.size());
+        TListedPath& Path = Made[I - First];
+        Path.FBlock = Block;
+        Path.FNameStart = static_cast<std::uint32_t>(At);
+        Path.FNameSize = static_cast<std::uint32_t>(Name.size());
+        At += Name.size();
     }
     return Made;
 }

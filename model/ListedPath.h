@@ -20,9 +20,11 @@ public:
     TListedPath& operator=(const TListedPath& Other);
     ~TListedPath();
 
-    // The paths Paths names, in their order; consecutive paths in one
-    // folder share a block.
-    static std::vector<TListedPath> Many(const std::vector<const std::string*>& Paths);
+    // The paths of the run of Paths from First on that lie in one folder
+    // (at least Paths[First]'s), in their order, sharing one block. A long
+    // list is made run by run, between the reads of its files.
+    static std::vector<TListedPath> Run(const std::vector<const std::string*>& Paths,
+                                        std::size_t First);
 
     // The path as it was given, byte for byte.
     std::string Str() const;

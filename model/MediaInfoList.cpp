@@ -45,12 +45,18 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
         if (IsSupportedFile(File))
             Supported.push_back(&File);
     const auto Total = static_cast<std::int32_t>(Supported.size());
-    const std::vector<TListedPath> Listed = TListedPath::Many(Supported);
+    // The paths of one folder's run of files share a block.
+    std::vector<TListedPath> Run;
+    std::size_t RunStart = 0;
     LoadInOrder(
         Supported.size(), [&](std::size_t I) -> const std::string& { return *Supported[I]; },
         [&](std::size_t I, const TTagRead& Read) {
+            if (I - RunStart >= Run.size()) {
+                Run = TListedPath::Run(Supported, I);
+                RunStart = I;
+            }
             auto Item = std::make_unique<TMediaInfo>();
-            Item->LoadWithTag(Listed[I], Read);
+            Item->LoadWithTag(Run[I - RunStart], Read);
             Add(std::move(Item));
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, Total);

@@ -151,17 +151,24 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned, std::string&
 
 } // namespace
 
-TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn,
-                        TDiskFacts* Facts) {
+void PlanRenamesInto(const TMediaInfoList& List, const TNameForm& Form,
+                     const std::function<void(TRenameStep&&)>& Take, const TGoOn& GoOn,
+                     TDiskFacts* Facts) {
     TFolderView Folders(Facts);
     const TTagCodec Codec = List.Codec();
-    TRenamePlan Plan;
-    Plan.reserve(static_cast<std::size_t>(List.Count()));
     for (std::int32_t I = 0; I < List.Count(); ++I) {
-        Plan.push_back(PlanOne(*List.GetItem(I), Form, Codec, Folders));
+        Take(PlanOne(*List.GetItem(I), Form, Codec, Folders));
         if (!GoOn())
             break;
     }
+}
+
+TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn,
+                        TDiskFacts* Facts) {
+    TRenamePlan Plan;
+    Plan.reserve(static_cast<std::size_t>(List.Count()));
+    PlanRenamesInto(
+        List, Form, [&Plan](TRenameStep&& Step) { Plan.push_back(std::move(Step)); }, GoOn, Facts);
     return Plan;
 }
 

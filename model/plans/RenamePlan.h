@@ -58,6 +58,11 @@ using TRenamePlan = std::vector<TRenameStep>;
 // and answers from what it kept (see TDiskFacts).
 TRenamePlan PlanRenames(const TMediaInfoList& List, const TNameForm& Form, const TGoOn& GoOn = {},
                         TDiskFacts* Facts = nullptr);
+// The same, step by step: Take gets each entry's step in list order and
+// nothing is kept here, for a caller that keeps less of each step.
+void PlanRenamesInto(const TMediaInfoList& List, const TNameForm& Form,
+                     const std::function<void(TRenameStep&&)>& Take, const TGoOn& GoOn = {},
+                     TDiskFacts* Facts = nullptr);
 
 struct TRenameRun {
     int Renamed = 0;

@@ -14,8 +14,8 @@
 
 namespace {
 
-TVerdict Verdict(const TRenameStep& Step) {
-    switch (Step.Action) {
+TVerdict Verdict(TRenameAction Action) {
+    switch (Action) {
     case TRenameAction::Rename:
         return TVerdict::Change;
     case TRenameAction::AlreadyNamed:
@@ -120,16 +120,16 @@ const char* RenameReasonLine(TRenameReason Reason) {
     return "";
 }
 
-void AddRenameSummary(QStringList& Lines, const TRenamePlan& Plan) {
+void AddRenameSummary(QStringList& Lines, const TKeptRenames& Plan) {
     int Renamed = 0, Failed = 0, Already = 0;
     std::map<TRenameReason, int> Reasons;
-    for (const TRenameStep& Step : Plan) {
-        if (Step.Action == TRenameAction::Fail) {
+    for (std::size_t I = 0; I < Plan.size(); ++I) {
+        if (Plan.Action(I) == TRenameAction::Fail) {
             ++Failed;
-            ++Reasons[Step.Reason];
+            ++Reasons[Plan.Reason(I)];
         } else {
             ++Renamed;
-            Already += Step.Action == TRenameAction::AlreadyNamed;
+            Already += Plan.Action(I) == TRenameAction::AlreadyNamed;
         }
     }
     Lines << CountOf(Renamed, "files will be renamed");
@@ -242,11 +242,20 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
         FRefusal = Form.RefusalOver(List);
     if (!FRefusal.empty()) {
         // No row is judged by a format that cannot be used.
-        FPlan = Method == TBatchKind::Rename ? TBatchPlan(TRenamePlan{}) : TBatchPlan(TTagPlan{});
+        if (Method != TBatchKind::Rename)
+            FPlan = TTagPlan{};
         return;
     }
-    FPlan = PlanBatch(Method, List, Form, TDiskCheck::Ask, TPlanReach::ToTheStop, PlanStep(Method),
-                      &FDisk);
+    if (Method == TBatchKind::Rename) {
+        // Kept as it is made: the steps' paths are never all held at once.
+        TKeptRenames Kept;
+        PlanRenamesInto(
+            List, Form, [&Kept](TRenameStep&& Step) { Kept.Add(Step); }, PlanStep(Method), &FDisk);
+        FPlan = std::move(Kept);
+        return;
+    }
+    FPlan = std::get<TTagPlan>(PlanBatch(Method, List, Form, TDiskCheck::Ask, TPlanReach::ToTheStop,
+                                         PlanStep(Method), &FDisk));
 }
 
 void TBatchPreview::Clear() {
@@ -265,14 +274,16 @@ TVerdict TBatchPreview::VerdictOf(int Row) const {
     if (!Valid(Row))
         return TVerdict::Unchanged;
     const auto R = static_cast<std::size_t>(Row);
-    return std::visit([R](const auto& Plan) { return Verdict(Plan[R]); }, FPlan);
+    if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
+        return Verdict(Renames->Action(R));
+    return Verdict(std::get<TTagPlan>(FPlan)[R]);
 }
 
 QString TBatchPreview::DetailOf(int Row) const {
     if (!Valid(Row))
         return {};
     const auto R = static_cast<std::size_t>(Row);
-    if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan))
+    if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
         return RenameDetail((*Renames)[R]);
     return TagDetail(std::get<TTagPlan>(FPlan)[R]);
 }
@@ -342,7 +353,7 @@ QStringList TBatchPreview::Summary() const {
         return Lines;
     if (!FRefusal.empty())
         return Lines << "Custom format cannot be used: " + QString::fromStdString(FRefusal);
-    if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan))
+    if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
         AddRenameSummary(Lines, *Renames);
     else
         AddTagSummary(Lines, std::get<TTagPlan>(FPlan));
@@ -397,9 +408,9 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) {
     std::vector<bool> Failing;
     if (!FActive || !FRefusal.empty())
         return Failing;
-    if (const auto* Renames = std::get_if<TRenamePlan>(&FPlan)) {
-        for (const TRenameStep& Step : *Renames)
-            Failing.push_back(Step.Action == TRenameAction::Fail);
+    if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan)) {
+        for (std::size_t I = 0; I < Renames->size(); ++I)
+            Failing.push_back(Renames->Action(I) == TRenameAction::Fail);
         return Failing;
     }
     // Only the rows past the file where the run stops are not judged yet.

@@ -5,6 +5,7 @@
 // worked out by the model; this only tells it.
 
 #include "batch/BatchMethod.h"
+#include "batch/KeptRenames.h"
 #include "codepage/CodePage.h"
 #include "names/NameForm.h"
 #include "plans/FolderView.h"
@@ -56,6 +57,6 @@ private:
     TNameForm FForm;
     std::string FRefusal; // why the form cannot be used
     TCodePage FCodePage = TCodePage::Windows1252;
-    TBatchPlan FPlan;
+    std::variant<TKeptRenames, TTagPlan> FPlan;
     TDiskFacts FDisk;
 };
