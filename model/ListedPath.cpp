@@ -6,14 +6,6 @@
 #include <new>
 #include <utility>
 
-// The folder's part, then the names, follow the header in one allocation.
-struct TListedPath::TBlock {
-    std::atomic<std::uint32_t> Refs;
-    std::uint32_t PrefixSize;
-
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
-};
-
 namespace {
 
 std::string_view::size_type NameStart(std::string_view Path) {
@@ -102,14 +94,6 @@ std::string TListedPath::Str() const {
     Path += FolderPrefix();
     Path += Name();
     return Path;
-}
-
-std::string_view TListedPath::FolderPrefix() const {
-    return FBlock ? std::string_view(FBlock->Bytes(), FBlock->PrefixSize) : std::string_view();
-}
-
-std::string_view TListedPath::Name() const {
-    return FBlock ? std::string_view(FBlock->Bytes() + FNameStart, FNameSize) : std::string_view();
 }
 
 bool TListedPath::Equals(std::string_view Path) const {

@@ -29,15 +29,27 @@ public:
     // The path as it was given, byte for byte.
     std::string Str() const;
     // Up to and including the last separator; empty when there is none.
-    std::string_view FolderPrefix() const;
+    std::string_view FolderPrefix() const {
+        return FBlock ? std::string_view(FBlock->Bytes(), FBlock->PrefixSize) : std::string_view();
+    }
     // The characters after the last separator. Both views stay valid while
     // this path (or a copy of it) lives.
-    std::string_view Name() const;
+    std::string_view Name() const {
+        return FBlock ? std::string_view(FBlock->Bytes() + FNameStart, FNameSize)
+                      : std::string_view();
+    }
     bool Empty() const { return FBlock == nullptr; }
     bool Equals(std::string_view Path) const;
 
 private:
-    struct TBlock;
+    // The folder's part, then the names, follow the header in one
+    // allocation.
+    struct TBlock {
+        std::atomic<std::uint32_t> Refs;
+        std::uint32_t PrefixSize;
+
+        char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    };
     static TBlock* NewBlock(std::string_view Prefix, std::size_t NameBytes);
     void Release();
 
