@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TListedPath {
@@ -18,6 +19,16 @@ public:
     explicit TListedPath(std::string_view Path);
     TListedPath(const TListedPath& Other);
     TListedPath& operator=(const TListedPath& Other);
+    // A move takes the block over without touching its count.
+    TListedPath(TListedPath&& Other) noexcept
+        : FBlock(std::exchange(Other.FBlock, nullptr)), FNameStart(Other.FNameStart),
+          FNameSize(Other.FNameSize) {}
+    TListedPath& operator=(TListedPath&& Other) noexcept {
+        std::swap(FBlock, Other.FBlock);
+        FNameStart = Other.FNameStart;
+        FNameSize = Other.FNameSize;
+        return *this;
+    }
     ~TListedPath();
 
     // The paths of the run of Paths from First on that lie in one folder

@@ -87,6 +87,11 @@ TEST(ListedPath, AssignmentLeavesTheOtherAsItWas) {
     EXPECT_EQ(Own.Str(), A);
     EXPECT_EQ(Shared[0].Str(), "/o/new.mp3");
     EXPECT_EQ(Shared[1].Str(), B);
+    // Moved, onto a path and out of one: the block goes with it, once.
+    TListedPath Moved = std::move(Own);
+    Own = std::move(Shared[1]);
+    EXPECT_EQ(Moved.Str(), A);
+    EXPECT_EQ(Own.Str(), B);
     Shared[1] = TListedPath();
     EXPECT_TRUE(Shared[1].Empty());
     EXPECT_EQ(Shared[1].Str(), "");
