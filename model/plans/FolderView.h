@@ -39,8 +39,6 @@ public:
             return std::hash<std::string_view>{}(S);
         }
     };
-    template <typename T>
-    using TByName = std::unordered_map<std::string, T, THash, std::equal_to<>>;
 
     // A folder's names as listed, by Key(), kept while the preview stays on
     // for every file of the list: the keys side by side in one string, in
