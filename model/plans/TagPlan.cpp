@@ -144,17 +144,15 @@ TTagPlacing PlacingOf(const TMediaInfo& Entry) {
                                                               : TTagPlacing::Append;
 }
 
-TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
-                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn,
+void PlanWritesInto(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
+                    const std::function<TTagStep(const TMediaInfo&)>& Make,
+                    const std::function<void(TTagStep&&)>& Take, const TGoOn& GoOn,
                     TDiskFacts* Facts) {
     TWriteCheck Disk(Facts);
-    TTagPlan Plan;
-    Plan.reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         const TMediaInfo& Entry = *List.GetItem(I);
-        Plan.push_back(Make(Entry));
-        TTagStep& Planned = Plan.back();
+        TTagStep Planned = Make(Entry);
         // Past the file where the run will stop the disk is not asked; the
         // tags are still worked out, should that file be written after all.
         if (Stopped)
@@ -163,21 +161,33 @@ TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
             Disk.Ask(Planned, Entry);
         Stopped =
             Stopped || (Planned.Action == TTagAction::Unwritable && Reach == TPlanReach::ToTheStop);
+        Take(std::move(Planned));
         if (!GoOn())
             break;
     }
+}
+
+TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
+                    const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn,
+                    TDiskFacts* Facts) {
+    TTagPlan Plan;
+    Plan.reserve(static_cast<std::size_t>(List.Count()));
+    PlanWritesInto(
+        List, Check, Reach, Make, [&Plan](TTagStep&& Step) { Plan.push_back(std::move(Step)); },
+        GoOn, Facts);
     return Plan;
+}
+
+TTagStep TagStepOf(const TMediaInfo& Entry, const TNameForm& Form, const TTagCodec& Codec) {
+    return Form.IsCustom() ? PlanByFormat(Entry, Form.Format(), Codec)
+                           : PlanOne(Entry, Form.Pattern(), Codec);
 }
 
 TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form, TDiskCheck Check,
                   TPlanReach Reach, const TGoOn& GoOn, TDiskFacts* Facts) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
-        List, Check, Reach,
-        [&](const TMediaInfo& Entry) {
-            return Form.IsCustom() ? PlanByFormat(Entry, Form.Format(), Codec)
-                                   : PlanOne(Entry, Form.Pattern(), Codec);
-        },
+        List, Check, Reach, [&](const TMediaInfo& Entry) { return TagStepOf(Entry, Form, Codec); },
         GoOn, Facts);
 }
 

@@ -102,6 +102,16 @@ TTagPlan PlanTags(const TMediaInfoList& List, const TNameForm& Form,
 TTagPlan PlanWrites(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
                     const std::function<TTagStep(const TMediaInfo&)>& Make, const TGoOn& GoOn = {},
                     TDiskFacts* Facts = nullptr);
+// The same, each step handed to Take as it is made, for a caller that keeps
+// less of it than the whole step.
+void PlanWritesInto(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Reach,
+                    const std::function<TTagStep(const TMediaInfo&)>& Make,
+                    const std::function<void(TTagStep&&)>& Take, const TGoOn& GoOn = {},
+                    TDiskFacts* Facts = nullptr);
+
+// Entry's step by Form, as far as it is known without the disk: what its
+// name gives and how it would be written. Cheap: it reads no file.
+TTagStep TagStepOf(const TMediaInfo& Entry, const TNameForm& Form, const TTagCodec& Codec);
 
 struct TTagRun {
     int Processed = 0; // written, or already so

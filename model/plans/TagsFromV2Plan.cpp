@@ -4,9 +4,7 @@
 
 #include <cstring>
 
-namespace {
-
-TTagStep PlanOne(const TMediaInfo& Entry, const TTagCodec& Codec) {
+TTagStep TagStepFromV2(const TMediaInfo& Entry, const TTagCodec& Codec) {
     TTagStep Step;
     Step.Whole = true;
     TID3v2Text Text;
@@ -28,8 +26,6 @@ TTagStep PlanOne(const TMediaInfo& Entry, const TTagCodec& Codec) {
     Step.Action = AlreadySo ? TTagAction::Unchanged : TTagAction::Write;
     return Step;
 }
-
-} // namespace
 
 TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag& Record,
                       std::string* Unstorable, std::uint8_t* Shortened, std::uint8_t* AsUtf8) {
@@ -71,6 +67,6 @@ TTagPlan PlanTagsFromV2(const TMediaInfoList& List, TDiskCheck Check, TPlanReach
                         const TGoOn& GoOn, TDiskFacts* Facts) {
     const TTagCodec Codec = List.Codec();
     return PlanWrites(
-        List, Check, Reach, [&](const TMediaInfo& Entry) { return PlanOne(Entry, Codec); }, GoOn,
-        Facts);
+        List, Check, Reach, [&](const TMediaInfo& Entry) { return TagStepFromV2(Entry, Codec); },
+        GoOn, Facts);
 }

@@ -24,6 +24,10 @@ TFill RecordFromID3v2(const TID3v2Text& Text, const TTagCodec& Codec, TID3v1Tag&
                       std::string* Unstorable = nullptr, std::uint8_t* Shortened = nullptr,
                       std::uint8_t* AsUtf8 = nullptr);
 
+// Entry's step, from its file's ID3v2 tag as it is now (read here), as far
+// as it is known without asking the disk whether the file may be written.
+TTagStep TagStepFromV2(const TMediaInfo& Entry, const TTagCodec& Codec);
+
 // Reads each file's ID3v2 tag (GoOn is asked after each, to let a window
 // breathe: a tag may hold a picture of hundreds of kilobytes; when it
 // returns false the plan ends there).

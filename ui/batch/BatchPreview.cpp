@@ -6,6 +6,7 @@
 #include "door/SystemCalls.h"
 #include "names/NamePatterns.h"
 #include "names/PathRules.h"
+#include "plans/TagsFromV2Plan.h"
 #include "tags/Genres.h"
 #include "text/DisplayText.h"
 
@@ -26,8 +27,8 @@ TVerdict Verdict(TRenameAction Action) {
     return TVerdict::Fail;
 }
 
-TVerdict Verdict(const TTagStep& Step) {
-    switch (Step.Action) {
+TVerdict Verdict(TTagAction Action) {
+    switch (Action) {
     case TTagAction::Write:
         return TVerdict::Change;
     case TTagAction::NotReached:
@@ -243,7 +244,7 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     if (!FRefusal.empty()) {
         // No row is judged by a format that cannot be used.
         if (Method != TBatchKind::Rename)
-            FPlan = TTagPlan{};
+            FPlan = TKeptTags{};
         return;
     }
     if (Method == TBatchKind::Rename) {
@@ -254,13 +255,31 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
         FPlan = std::move(Kept);
         return;
     }
-    FPlan = std::get<TTagPlan>(PlanBatch(Method, List, Form, TDiskCheck::Ask, TPlanReach::ToTheStop,
-                                         PlanStep(Method), &FDisk));
+    // A row of a tag plan that reads no file is worked out again when it
+    // is shown; one that reads each file is kept whole.
+    const TTagCodec Codec = List.Codec();
+    TKeptTags::TRemake Make;
+    if (Method == TBatchKind::Autoset)
+        Make = [Form, Codec](const TMediaInfo& Entry) { return TagStepOf(Entry, Form, Codec); };
+    else
+        Make = [Codec](const TMediaInfo& Entry) { return TagStepFromV2(Entry, Codec); };
+    TKeptTags Kept(MethodOf(Method).PlanReadsFiles ? TKeptTags::TRemake{} : Make);
+    PlanWritesInto(
+        List, TDiskCheck::Ask, TPlanReach::ToTheStop, Make,
+        [&Kept](TTagStep&& Step) { Kept.Add(std::move(Step)); }, PlanStep(Method), &FDisk);
+    FList = &List;
+    FPlan = std::move(Kept);
+}
+
+const TTagStep& TBatchPreview::TagStepAt(std::size_t Row) const {
+    return std::get<TKeptTags>(FPlan).Step(Row,
+                                           FList ? FList->GetItem(static_cast<int>(Row)) : nullptr);
 }
 
 void TBatchPreview::Clear() {
     FActive = false;
     FPlan = {};
+    FList = nullptr;
     FRefusal.clear();
     FDisk.Forget();
 }
@@ -276,7 +295,7 @@ TVerdict TBatchPreview::VerdictOf(int Row) const {
     const auto R = static_cast<std::size_t>(Row);
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
         return Verdict(Renames->Action(R));
-    return Verdict(std::get<TTagPlan>(FPlan)[R]);
+    return Verdict(std::get<TKeptTags>(FPlan).Action(R));
 }
 
 QString TBatchPreview::DetailOf(int Row) const {
@@ -285,16 +304,14 @@ QString TBatchPreview::DetailOf(int Row) const {
     const auto R = static_cast<std::size_t>(Row);
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
         return RenameDetail((*Renames)[R]);
-    return TagDetail(std::get<TTagPlan>(FPlan)[R]);
+    return TagDetail(TagStepAt(R));
 }
 
 const TID3v1Tag* TBatchPreview::PlannedTagOf(int Row, std::uint8_t& Fields) const {
-    const auto* Tags = std::get_if<TTagPlan>(&FPlan);
-    if (!Valid(Row) || !Tags)
+    const auto* Tags = std::get_if<TKeptTags>(&FPlan);
+    if (!Valid(Row) || !Tags || Tags->Action(static_cast<std::size_t>(Row)) != TTagAction::Write)
         return nullptr;
-    const TTagStep& Step = (*Tags)[static_cast<std::size_t>(Row)];
-    if (Step.Action != TTagAction::Write)
-        return nullptr;
+    const TTagStep& Step = TagStepAt(static_cast<std::size_t>(Row));
     Fields = Step.Whole ? static_cast<std::uint8_t>(0x7F) : Step.Sets;
     // A track set cuts the comment the file keeps to 28 bytes.
     if (Fields & tfTrack)
@@ -356,24 +373,13 @@ QStringList TBatchPreview::Summary() const {
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
         AddRenameSummary(Lines, *Renames);
     else
-        AddTagSummary(Lines, std::get<TTagPlan>(FPlan));
+        AddTagSummary(Lines, std::get<TKeptTags>(FPlan).Counts());
     return Lines;
 }
 
-void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) const {
-    int Tagged = 0, Misfits = 0, Unstorable = 0, ReadsBack = 0, Shortened = 0, Stops = 0,
-        NotReached = 0, Already = 0, NoSource = 0;
-    for (const TTagStep& Step : Plan) {
-        Tagged += Step.Action == TTagAction::Write;
-        Already += Step.Action == TTagAction::Unchanged;
-        NoSource += Step.Action == TTagAction::NoSource;
-        Misfits += Step.Action == TTagAction::Misfit;
-        Unstorable += Step.Action == TTagAction::Unstorable && !Step.ReadsBack;
-        ReadsBack += Step.Action == TTagAction::Unstorable && Step.ReadsBack;
-        Stops += Step.Action == TTagAction::Unwritable;
-        NotReached += Step.Action == TTagAction::NotReached;
-        Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
-    }
+void TBatchPreview::AddTagSummary(QStringList& Lines, const TKeptTags::TCounts& Counts) const {
+    const auto& [Tagged, Already, NoSource, Misfits, Unstorable, ReadsBack, Shortened, Stops,
+                 NotReached, AsUtf8] = Counts;
     Lines << CountOf(Tagged, "files will be tagged");
     if (Already > 0)
         Lines << CountOf(Already, "files already have these tags");
@@ -396,10 +402,6 @@ void TBatchPreview::AddTagSummary(QStringList& Lines, const TTagPlan& Plan) cons
         Lines << "1 file cannot be written: the run stops there";
     if (NotReached > 0)
         Lines << CountOf(NotReached, "files after it are not reached");
-    TTagRun AsUtf8;
-    for (const TTagStep& Step : Plan)
-        if (Step.Action == TTagAction::Write)
-            CountUtf8Fields(Step, AsUtf8);
     if (AsUtf8.FieldsAsUtf8 > 0)
         Lines << Utf8Line(AsUtf8, "fields will be stored as UTF-8");
 }
@@ -414,15 +416,16 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) {
         return Failing;
     }
     // Only the rows past the file where the run stops are not judged yet.
-    const TTagPlan& Planned = std::get<TTagPlan>(FPlan);
-    const bool Judged = std::none_of(Planned.begin(), Planned.end(), [](const TTagStep& Step) {
-        return Step.Action == TTagAction::NotReached;
-    });
-    const TTagPlan Replanned =
-        Judged ? TTagPlan{}
-               : std::get<TTagPlan>(PlanBatch(FMethod, List, FForm, TDiskCheck::Ask,
-                                              TPlanReach::EveryFile, PlanStep(FMethod), &FDisk));
-    for (const TTagStep& Step : Judged ? Planned : Replanned)
+    const TKeptTags& Planned = std::get<TKeptTags>(FPlan);
+    if (Planned.Counts().NotReached == 0) {
+        for (std::size_t I = 0; I < Planned.size(); ++I)
+            Failing.push_back(Planned.Action(I) != TTagAction::Write &&
+                              Planned.Action(I) != TTagAction::Unchanged);
+        return Failing;
+    }
+    const TBatchPlan Replanned = PlanBatch(FMethod, List, FForm, TDiskCheck::Ask,
+                                           TPlanReach::EveryFile, PlanStep(FMethod), &FDisk);
+    for (const TTagStep& Step : std::get<TTagPlan>(Replanned))
         Failing.push_back(Step.Action != TTagAction::Write && Step.Action != TTagAction::Unchanged);
     return Failing;
 }

@@ -6,6 +6,7 @@
 
 #include "batch/BatchMethod.h"
 #include "batch/KeptRenames.h"
+#include "batch/KeptTags.h"
 #include "codepage/CodePage.h"
 #include "names/NameForm.h"
 #include "plans/FolderView.h"
@@ -50,13 +51,16 @@ public:
 private:
     bool Valid(int Row) const;
     QString TagDetail(const TTagStep& Step) const;
-    void AddTagSummary(QStringList& Lines, const TTagPlan& Plan) const;
+    void AddTagSummary(QStringList& Lines, const TKeptTags::TCounts& Counts) const;
+    const TTagStep& TagStepAt(std::size_t Row) const;
 
     bool FActive = false;
     TBatchKind FMethod = TBatchKind::Rename;
     TNameForm FForm;
     std::string FRefusal; // why the form cannot be used
     TCodePage FCodePage = TCodePage::Windows1252;
-    std::variant<TKeptRenames, TTagPlan> FPlan;
+    std::variant<TKeptRenames, TKeptTags> FPlan;
+    // The list planned, whose entries tell a tag plan's rows again.
+    const TMediaInfoList* FList = nullptr;
     TDiskFacts FDisk;
 };
