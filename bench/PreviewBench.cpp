@@ -135,11 +135,11 @@ int main(int Argc, char** Argv) {
         }());
         // Turning the preview on plans from nothing: every folder listed,
         // every file asked whether it may be written.
-        double TurnOn = 0;
+        double TurnOn[2] = {};
         for (int Round = 0; Round < 3; ++Round) {
-            for (const char* Method : {"rbRenameMethod0", "rbRenameMethod1"}) {
-                Click(Method);
-                TurnOn = std::max(TurnOn, FollowClick("btnPreview"));
+            for (const int Method : {0, 1}) {
+                Click(Method == 0 ? "rbRenameMethod0" : "rbRenameMethod1");
+                TurnOn[Method] = std::max(TurnOn[Method], FollowClick("btnPreview"));
                 Click("btnPreview");
             }
         }
@@ -150,11 +150,11 @@ int main(int Argc, char** Argv) {
         Click("btnPreview");
         const double FirstAutoset = FollowClick("rbRenameMethod1");
         const double Follow = WorstFollow();
-        std::printf("preview of %d rows: turned on within %.0f ms (worst of 3 for each of "
-                    "Rename Files and Autoset ID3), the first click on Autoset ID3 within %.0f "
+        std::printf("preview of %d rows: turned on within %.0f ms for Rename Files, %.0f ms for "
+                    "Autoset ID3 (worst of 3 each), the first click on Autoset ID3 within %.0f "
                     "ms; every click on a pattern or method after it within %.0f ms (worst of "
                     "15; limit %d ms)\n",
-                    Rows, TurnOn * 1000, FirstAutoset * 1000, Follow * 1000,
+                    Rows, TurnOn[0] * 1000, TurnOn[1] * 1000, FirstAutoset * 1000, Follow * 1000,
                     Rows <= 100000 ? 150 : 1000);
         MainForm->findChild<QLineEdit*>("txtCustomFormat")->setText("%title%-%artist%");
         const double Custom = WorstFollowOf("rbRenameOption4", "rbRenameOption5");

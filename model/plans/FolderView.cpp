@@ -133,6 +133,10 @@ TFolderView::TName* TFolderView::TListing::Find(std::string_view Key) {
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
     TName Moved = Found;
     Moved.FromBatch = true;
+    // A plan renames most files of a folder: room for a name freed and one
+    // taken by each, not a table grown again and again.
+    if (Changes.empty())
+        Changes.reserve(2 * (Listing ? Listing->Size() : 0) + 2);
     auto Change = [this](std::string_view Name, std::optional<TName> Now) {
         const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();
         std::pmr::string Key(IgnoresCase ? std::string_view(Folded) : Name,

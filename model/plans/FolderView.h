@@ -49,6 +49,7 @@ public:
         // listed is kept.
         TListing(const std::vector<std::string_view>& Keys, const std::vector<TName>& Names);
         TName* Find(std::string_view Key);
+        std::size_t Size() const { return FNames.size(); }
 
     private:
         std::string_view KeyAt(std::size_t I) const {

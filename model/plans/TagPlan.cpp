@@ -149,6 +149,8 @@ void PlanWritesInto(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
                     const std::function<void(TTagStep&&)>& Take, const TGoOn& GoOn,
                     TDiskFacts* Facts) {
     TWriteCheck Disk(Facts);
+    if (Check == TDiskCheck::Ask)
+        Disk.Reserve(static_cast<std::size_t>(List.Count()));
     bool Stopped = false;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         const TMediaInfo& Entry = *List.GetItem(I);

@@ -23,6 +23,8 @@ public:
     // an appended tag needs. A file this batch has written already (listed
     // twice, or under two links) is written over by its second turn.
     void Ask(TTagStep& Step, const TMediaInfo& Entry);
+    // Room for Files asked, not a set grown again and again.
+    void Reserve(std::size_t Files) { FWritten.reserve(Files); }
 
 private:
     struct TFileId {
