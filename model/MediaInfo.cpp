@@ -80,8 +80,13 @@ TTagRead TMediaInfo::LookAt(const std::string& Path) {
 
 void TMediaInfo::Judge(const TTagRead& Read) {
     FEnd = Read.End;
-    FIdentity = Read.Identity;
-    FReadError = static_cast<std::int16_t>(Read.Error);
+    FDevice = Read.Identity.Device;
+    FInode = Read.Identity.Inode;
+    FSize = Read.Identity.Size;
+    FModifiedSec = Read.Identity.ModifiedSec;
+    FModifiedNsec = Read.Identity.ModifiedNsec;
+    FType = static_cast<std::uint16_t>(Read.Identity.Type);
+    FReadError = static_cast<std::uint8_t>(Read.Error);
     FStatus = static_cast<std::uint8_t>(JudgeTag(Read.Tag).Status);
 }
 
@@ -94,3 +99,5 @@ TID3v1Tag TMediaInfo::Tag() const {
     TrimTextFields(Tag);
     return Tag;
 }
+
+static_assert(sizeof(TMediaInfo) <= 184, "an entry should fit one allocator block of 192 bytes");

@@ -52,7 +52,9 @@ public:
     TID3v1Tag Tag() const;
     // The file as it was when the record was read (for a ".wma", when it
     // was listed): a change is made only while it is still that file.
-    const TFileIdentity& Identity() const { return FIdentity; }
+    TFileIdentity Identity() const {
+        return {FDevice, FInode, FSize, FModifiedSec, FModifiedNsec, FType};
+    }
     // The file's last 128 bytes as the disk held them when Identity() was
     // taken, nothing trimmed (zero bytes for a file whose contents are never
     // read): what a write finds there while the file is unchanged.
@@ -68,10 +70,18 @@ private:
 
     // Entries are held by the hundred thousand: the path shares its folder's
     // part with its neighbours, the record is kept once, as the disk holds
-    // it, the status text not at all, and an errno fits in 16 bits.
+    // it, the status text not at all; the identity is kept field by field
+    // with the small ones packed together, so that an entry takes 184
+    // bytes, one allocator block of 192. The file type bits (S_IFMT) fit
+    // in 16 bits, and every errno of Linux in 8 (the largest is 133).
     TListedPath FPath;
-    std::uint8_t FStatus = msComplete;
-    std::int16_t FReadError = 0;
     TID3v1Tag FEnd = EmptyID3v1Tag();
-    TFileIdentity FIdentity;
+    std::uint64_t FDevice = 0;
+    std::uint64_t FInode = 0;
+    std::int64_t FSize = 0;
+    std::int64_t FModifiedSec = 0;
+    std::uint32_t FModifiedNsec = 0;
+    std::uint16_t FType = 0;
+    std::uint8_t FReadError = 0;
+    std::uint8_t FStatus = msComplete;
 };
