@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <dirent.h>
@@ -90,22 +89,13 @@ int main(int Argc, char** Argv) {
 
     // The preview's plan counts while it is on: for a rename, then for a
     // tag method after it, as a user clicks through them.
-    // Each at once after the click, and after the window has been still
-    // for a second, as between a user's clicks.
-    std::int64_t WithPreview[2] = {}, StillPreview[2] = {};
+    std::int64_t WithPreview[2] = {};
     for (const int Method : {0, 1}) {
         const QString Name = QString("rbRenameMethod%1").arg(Method);
         MainForm->findChild<QAbstractButton*>(Name)->click();
         MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(true);
         QApplication::processEvents();
         WithPreview[Method] = ResidentBytes();
-        QElapsedTimer Still;
-        Still.start();
-        while (Still.elapsed() < 1000) {
-            QApplication::processEvents();
-            ::usleep(10000);
-        }
-        StillPreview[Method] = ResidentBytes();
     }
     MainForm->findChild<QAbstractButton*>("btnPreview")->setChecked(false);
     MainForm->findChild<QAbstractButton*>("rbRenameMethod0")->click();
@@ -146,11 +136,9 @@ int main(int Argc, char** Argv) {
                 Count, static_cast<double>(Full - Empty) / 1e6,
                 static_cast<double>(Full - Empty) / Count);
     std::printf("the same with the preview on: Rename Files %.0f bytes a row, then Autoset ID3 "
-                "%.0f (limit 300); after a second without a click %.0f and %.0f\n",
+                "%.0f (limit 300)\n",
                 static_cast<double>(WithPreview[0] - Empty) / Count,
-                static_cast<double>(WithPreview[1] - Empty) / Count,
-                static_cast<double>(StillPreview[0] - Empty) / Count,
-                static_cast<double>(StillPreview[1] - Empty) / Count);
+                static_cast<double>(WithPreview[1] - Empty) / Count);
     std::printf("longest stretch without a paint during a warm Add folder: %.0f ms (limit 100)\n",
                 Frozen);
     if (ColdOurs < 0)

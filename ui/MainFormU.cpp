@@ -81,10 +81,6 @@ TMainForm::~TMainForm() {
 
 void TMainForm::FormCreate() {
     FMediaList = std::make_unique<TMediaInfoList>();
-    FTrimWhenStill = new QTimer(this);
-    FTrimWhenStill->setSingleShot(true);
-    FTrimWhenStill->setInterval(300);
-    connect(FTrimWhenStill, &QTimer::timeout, [] { ReturnFreedMemory(); });
 
     ilImages[0] = QIcon(":/icons/status-complete.svg");
     ilImages[1] = QIcon(":/icons/status-incomplete.svg");
@@ -597,14 +593,12 @@ void TMainForm::UpdatePreview() {
         if (!FPreview.Active())
             return;
         FPreview.Clear();
-        FTrimWhenStill->start();
         FMediaModel->RowsChanged();
         FLog->Clear();
         lstMediaNamesSelectionChange();
         return;
     }
     FPreview.Plan(*FMediaList, RenameMethod(), NameForm());
-    FTrimWhenStill->start();
     FMediaModel->RowsChanged();
     FLog->SetLines(FPreview.Summary());
 }

@@ -9,7 +9,6 @@
 
 #include <QIcon>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 
 #include "batch/BatchPreview.h"
@@ -142,10 +141,6 @@ private:
     TMediaListModel* FMediaModel = nullptr;
     // The plan the preview shows; empty while it is off.
     TBatchPreview FPreview;
-    // Planning frees as much as the plan it leaves: once the clicks pause,
-    // the allocator gives those pages back (not after each click, which it
-    // would slow by half).
-    QTimer* FTrimWhenStill = nullptr;
     TLogPane* FLog = nullptr;
     TCodePageMenu* FCodePages = nullptr;
     std::unique_ptr<TBatchRunner> FBatch;
