@@ -80,10 +80,14 @@ TNameRules NameRulesOfType(std::string_view Type) {
     return TNameRules::Posix;
 }
 
-TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device) {
+TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device, long* NameLength) {
     struct statfs Info;
+    if (NameLength)
+        *NameLength = 0;
     if (Door::StatFs(Folder.c_str(), Info) != 0)
         return TNameRules::Posix;
+    if (NameLength)
+        *NameLength = static_cast<long>(Info.f_namelen);
     const auto Magic = static_cast<std::uint32_t>(Info.f_type);
     for (const std::uint32_t Family : FamilyMagic)
         if (Magic == Family)

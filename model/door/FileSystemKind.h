@@ -14,8 +14,10 @@
 // Asked once per folder: statfs, and for a user-space (FUSE) file system,
 // whose type the kernel does not tell, the mount table, by the folder's
 // device. The user-space exFAT and NTFS drivers show there only as
-// "fuseblk"; they count in the family.
-TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device);
+// "fuseblk"; they count in the family. NameLength, when given, gets the
+// longest name the file system takes, in bytes, from the same statfs (0
+// when it fails).
+TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device, long* NameLength = nullptr);
 
 // The same, from a mount table's file system type ("vfat", "fuseblk",
 // "fuse.sshfs"; "" when the table does not give it): for a test of the

@@ -85,12 +85,17 @@ std::string TFolderView::TFolder::Key(std::string_view Name) const {
 TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
     const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();
     const std::string_view K = IgnoresCase ? std::string_view(Folded) : Name;
-    if (!Changes.empty()) {
-        const auto Changed = Changes.find(K);
-        if (Changed != Changes.end())
-            return Changed->second ? &*Changed->second : nullptr;
+    if (!Taken.empty()) {
+        const auto Now = Taken.find(K);
+        if (Now != Taken.end())
+            return &Now->second;
     }
-    return Listing ? Listing->Find(K) : nullptr;
+    if (!Listing)
+        return nullptr;
+    const std::size_t I = Listing->IndexOf(K);
+    if (I == Listing->Size() || (!Freed.empty() && Freed[I]))
+        return nullptr;
+    return &Listing->At(I);
 }
 
 TFolderView::TListing::TListing(const std::vector<std::string_view>& Keys,
@@ -98,8 +103,12 @@ TFolderView::TListing::TListing(const std::vector<std::string_view>& Keys,
     std::vector<std::uint32_t> Order(Keys.size());
     for (std::size_t I = 0; I < Order.size(); ++I)
         Order[I] = static_cast<std::uint32_t>(I);
-    std::stable_sort(Order.begin(), Order.end(),
-                     [&Keys](std::uint32_t A, std::uint32_t B) { return Keys[A] < Keys[B]; });
+    // In key order, and of one key in listing order (no buffer, as a stable
+    // sort would take).
+    std::sort(Order.begin(), Order.end(), [&Keys](std::uint32_t A, std::uint32_t B) {
+        const int By = Keys[A].compare(Keys[B]);
+        return By != 0 ? By < 0 : A < B;
+    });
     Order.erase(
         std::unique(Order.begin(), Order.end(),
                     [&Keys](std::uint32_t A, std::uint32_t B) { return Keys[A] == Keys[B]; }),
@@ -118,7 +127,7 @@ TFolderView::TListing::TListing(const std::vector<std::string_view>& Keys,
     FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
 }
 
-TFolderView::TName* TFolderView::TListing::Find(std::string_view Key) {
+std::size_t TFolderView::TListing::IndexOf(std::string_view Key) const {
     std::size_t Low = 0, High = FNames.size();
     while (Low < High) {
         const std::size_t Middle = Low + (High - Low) / 2;
@@ -127,24 +136,38 @@ TFolderView::TName* TFolderView::TListing::Find(std::string_view Key) {
         else
             High = Middle;
     }
-    return Low < FNames.size() && KeyAt(Low) == Key ? &FNames[Low] : nullptr;
+    return Low < FNames.size() && KeyAt(Low) == Key ? Low : FNames.size();
 }
 
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
     TName Moved = Found;
     Moved.FromBatch = true;
-    // A plan renames most files of a folder: room for a name freed and one
-    // taken by each, not a table grown again and again.
-    if (Changes.empty())
-        Changes.reserve(2 * (Listing ? Listing->Size() : 0) + 2);
-    auto Change = [this](std::string_view Name, std::optional<TName> Now) {
-        const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();
-        std::pmr::string Key(IgnoresCase ? std::string_view(Folded) : Name,
-                             Changes.get_allocator());
-        Changes.insert_or_assign(std::move(Key), Now);
+    auto KeyOf = [this](std::string_view Name) {
+        return IgnoresCase ? FoldLetterCase(Name) : std::string(Name);
     };
-    Change(From, std::nullopt);
-    Change(To, Moved);
+    const std::string FromKey = KeyOf(From);
+    if (!Taken.empty())
+        Taken.erase(std::string_view(FromKey));
+    if (Listing) {
+        // A plan renames most files of a folder: room for a name taken by
+        // each, not a table grown again and again.
+        if (Freed.empty()) {
+            Freed.resize(Listing->Size());
+            Taken.reserve(Listing->Size());
+        }
+        if (const std::size_t I = Listing->IndexOf(FromKey); I < Freed.size())
+            Freed[I] = true;
+    }
+    const std::string ToKey = KeyOf(To);
+    if (const auto Now = Taken.find(std::string_view(ToKey)); Now != Taken.end()) {
+        Now->second = Moved;
+        return;
+    }
+    // The key's bytes live as long as the table, in the same arena.
+    auto* Arena = Taken.get_allocator().resource();
+    char* Bytes = static_cast<char*>(Arena->allocate(ToKey.size(), 1));
+    std::copy(ToKey.begin(), ToKey.end(), Bytes);
+    Taken.emplace(std::string_view(Bytes, ToKey.size()), Moved);
 }
 
 TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
@@ -231,14 +254,14 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
         return;
     }
     const int Fd = ::dirfd(Listing);
-    F.Rules = Device != 0 ? NameRulesOf(Folder, Device) : TNameRules::Posix;
+    long Max = 0;
+    F.Rules = Device != 0 ? NameRulesOf(Folder, Device, &Max) : TNameRules::Posix;
     // Some user-space file systems number a listing's entries otherwise
     // than the files: ask one.
     struct stat Own;
-    F.InodesTrusted =
-        !Names.empty() &&
-        Door::StatAt(Fd, std::string(Names[0]).c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-        Own.st_ino == Listed[0].Inode;
+    const bool FirstSeen = !Names.empty() && Door::StatAt(Fd, std::string(Names[0]).c_str(), Own,
+                                                          AT_SYMLINK_NOFOLLOW) == 0;
+    F.InodesTrusted = FirstSeen && Own.st_ino == Listed[0].Inode;
     if (F.Rules == TNameRules::CaseInsensitive) {
         // Decided by the file system's family, not by inode numbers, which
         // some drivers give each spelling of a name anew.
@@ -252,11 +275,15 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
         if (Probe != Names.end()) {
             const std::string Flipped = FlipCase(*Probe);
             struct stat Other;
-            F.IgnoresCase =
-                Door::StatAt(Fd, std::string(*Probe).c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0 &&
-                Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
-                Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
-                std::find(Names.begin(), Names.end(), Flipped) == Names.end();
+            // The first name, asked above, is usually the one.
+            const bool ProbeSeen =
+                Probe == Names.begin()
+                    ? FirstSeen
+                    : Door::StatAt(Fd, std::string(*Probe).c_str(), Own, AT_SYMLINK_NOFOLLOW) == 0;
+            F.IgnoresCase = ProbeSeen &&
+                            Door::StatAt(Fd, Flipped.c_str(), Other, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            Own.st_dev == Other.st_dev && Own.st_ino == Other.st_ino &&
+                            std::find(Names.begin(), Names.end(), Flipped) == Names.end();
         }
     }
     Door::CloseDir(Listing);
@@ -273,7 +300,8 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.
     F.Writable = Door::AccessAt(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-    const long Max = Door::NameMax(Folder.c_str());
+    if (Max <= 0)
+        Max = Door::NameMax(Folder.c_str());
     if (Max > 0)
         F.NameMax = static_cast<std::size_t>(Max);
     // Those disks count a name's 255 in UTF-16 units, whatever a user-space

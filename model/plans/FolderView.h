@@ -48,8 +48,14 @@ public:
         // Name I goes by Keys[I]; of two names with one key the first
         // listed is kept.
         TListing(const std::vector<std::string_view>& Keys, const std::vector<TName>& Names);
-        TName* Find(std::string_view Key);
+        TName* Find(std::string_view Key) {
+            const std::size_t I = IndexOf(Key);
+            return I < FNames.size() ? &FNames[I] : nullptr;
+        }
+        // Where Key stands in the listing; Size() when it is not listed.
+        std::size_t IndexOf(std::string_view Key) const;
         std::size_t Size() const { return FNames.size(); }
+        TName& At(std::size_t I) { return FNames[I]; }
 
     private:
         std::string_view KeyAt(std::size_t I) const {
@@ -66,7 +72,7 @@ public:
     // query, whatever the number of its files.
     struct TFolder {
         TFolder() = default;
-        explicit TFolder(std::pmr::memory_resource* Arena) : Changes(Arena) {}
+        explicit TFolder(std::pmr::memory_resource* Arena) : Freed(Arena), Taken(Arena) {}
 
         bool Listed = false; // false: nothing is known, the rename call decides
         std::uint64_t Device = 0;
@@ -78,13 +84,16 @@ public:
         bool Writable = true;
         std::size_t NameMax = 255; // in bytes; on the FAT family in UTF-16 units
         // The names as listed, by Key(): shared with the plans that come
-        // after, which never change them (see Changes).
+        // after, which never change them (see Freed and Taken).
         std::shared_ptr<TListing> Listing;
-        // What this plan's renames did to the listing: a name taken, or
-        // freed (nullopt). Made in the view's arena: a plan renames every
-        // file of a list, and the next click drops them all at once.
-        std::pmr::unordered_map<std::pmr::string, std::optional<TName>, THash, std::equal_to<>>
-            Changes;
+        // What this plan's renames did to the listing, in the view's arena:
+        // a plan renames every file of a list, and the next click drops
+        // them all at once. The listed names freed, by their place in the
+        // listing (empty until the first rename); the names taken, by
+        // Key(), their bytes in the arena too. A name taken wins over its
+        // listed self freed.
+        std::pmr::vector<bool> Freed;
+        std::pmr::unordered_map<std::string_view, TName, THash, std::equal_to<>> Taken;
 
         std::string Key(std::string_view Name) const;
         TName* Find(std::string_view Name);
@@ -122,7 +131,8 @@ private:
     bool AskAccess(const std::string& Path);
 
     TDiskFacts* FFacts;
-    // Holds every folder's Changes; declared before them, it goes after.
+    // Holds every folder's Freed and Taken; declared before them, it goes
+    // after.
     std::pmr::monotonic_buffer_resource FArena;
     // Files of a folder usually come together in a list: the last folder
     // asked for is found again without a lookup.
@@ -155,7 +165,7 @@ public:
 private:
     friend class TFolderView;
     struct TKept {
-        TFolderView::TFolder Folder; // its Changes empty
+        TFolderView::TFolder Folder; // nothing freed or taken
         std::int64_t ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
         // A file system's clock may not tick between two changes: a folder
         // changed just before it was read may change again unseen, and is

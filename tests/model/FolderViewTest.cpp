@@ -1,0 +1,78 @@
+// A folder as a plan sees it while its renames are planned: which names are
+// free and which file each taken name stands for, after moves that free a
+// name and take it again.
+
+#include "TestFiles.h"
+#include "plans/FolderView.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct TMovesCase {
+    const char* Name;
+    std::vector<std::pair<const char*, const char*>> Moves; // from, to
+    // Each name asked afterwards, and the file it stands for as first
+    // listed ("" for a free name).
+    std::map<std::string, std::string> After;
+};
+
+class FolderViewMoves : public testing::TestWithParam<TMovesCase> {};
+
+TEST_P(FolderViewMoves, LeaveEachNameFreeOrTakenByTheFileMovedThere) {
+    const TTempDir Dir;
+    std::map<std::uint64_t, std::string> FileOf; // inode → name as first listed
+    for (const char* Name : {"a.mp3", "b.mp3", "c.mp3"}) {
+        WriteBytes(Dir / Name, Name);
+        struct stat Info;
+        ASSERT_EQ(::stat((Dir / Name).c_str(), &Info), 0);
+        FileOf[Info.st_ino] = Name;
+    }
+    TFolderView View;
+    TFolderView::TFolder& Folder = View.FolderOf(Dir / "a.mp3");
+    ASSERT_TRUE(Folder.Listed);
+    for (const auto& [From, To] : GetParam().Moves) {
+        const TFolderView::TName* Found = Folder.Find(From);
+        ASSERT_NE(Found, nullptr) << From << " is not there to move";
+        Folder.Move(From, *Found, To);
+    }
+    for (const auto& [Name, File] : GetParam().After) {
+        const TFolderView::TName* Found = Folder.Find(Name);
+        EXPECT_EQ(Found ? FileOf[Found->Inode] : "", File) << Name;
+        // Put there by a move, or listed so.
+        const bool Moved = std::any_of(GetParam().Moves.begin(), GetParam().Moves.end(),
+                                       [&Name](const auto& Move) { return Name == Move.second; });
+        if (Found) {
+            EXPECT_EQ(Found->FromBatch, Moved) << Name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderViewMoves,
+    testing::Values(
+        TMovesCase{"Nothing", {}, {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}},
+        TMovesCase{"OneRename", {{"a.mp3", "d.mp3"}}, {{"a.mp3", ""}, {"d.mp3", "a.mp3"}}},
+        TMovesCase{"Swap",
+                   {{"a.mp3", "t.mp3"}, {"b.mp3", "a.mp3"}, {"t.mp3", "b.mp3"}},
+                   {{"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}, {"t.mp3", ""}}},
+        TMovesCase{"ChainThroughATakenName",
+                   {{"a.mp3", "d.mp3"}, {"d.mp3", "e.mp3"}},
+                   {{"a.mp3", ""}, {"d.mp3", ""}, {"e.mp3", "a.mp3"}}},
+        TMovesCase{"ListedNameFreedThenTakenAgain",
+                   {{"c.mp3", "f.mp3"}, {"b.mp3", "c.mp3"}},
+                   {{"b.mp3", ""}, {"c.mp3", "b.mp3"}, {"f.mp3", "c.mp3"}}},
+        TMovesCase{"BackToItsOwnName",
+                   {{"a.mp3", "d.mp3"}, {"d.mp3", "a.mp3"}},
+                   {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}}),
+    [](const testing::TestParamInfo<TMovesCase>& Info) { return std::string(Info.param.Name); });
+
+} // namespace
