@@ -2,8 +2,8 @@
 // free and which file each taken name stands for, after moves that free a
 // name and take it again.
 
-#include "TestFiles.h"
 #include "plans/FolderView.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +58,21 @@ TEST_P(FolderViewMoves, LeaveEachNameFreeOrTakenByTheFileMovedThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FolderViewMoves,
-    testing::Values(
-        TMovesCase{"Nothing", {}, {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}},
-        TMovesCase{"OneRename", {{"a.mp3", "d.mp3"}}, {{"a.mp3", ""}, {"d.mp3", "a.mp3"}}},
-        TMovesCase{"Swap",
-                   {{"a.mp3", "t.mp3"}, {"b.mp3", "a.mp3"}, {"t.mp3", "b.mp3"}},
-                   {{"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}, {"t.mp3", ""}}},
-        TMovesCase{"ChainThroughATakenName",
-                   {{"a.mp3", "d.mp3"}, {"d.mp3", "e.mp3"}},
-                   {{"a.mp3", ""}, {"d.mp3", ""}, {"e.mp3", "a.mp3"}}},
-        TMovesCase{"ListedNameFreedThenTakenAgain",
-                   {{"c.mp3", "f.mp3"}, {"b.mp3", "c.mp3"}},
-                   {{"b.mp3", ""}, {"c.mp3", "b.mp3"}, {"f.mp3", "c.mp3"}}},
-        TMovesCase{"BackToItsOwnName",
-                   {{"a.mp3", "d.mp3"}, {"d.mp3", "a.mp3"}},
-                   {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}}),
+    testing::Values(TMovesCase{"Nothing", {}, {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}},
+                    TMovesCase{
+                        "OneRename", {{"a.mp3", "d.mp3"}}, {{"a.mp3", ""}, {"d.mp3", "a.mp3"}}},
+                    TMovesCase{"Swap",
+                               {{"a.mp3", "t.mp3"}, {"b.mp3", "a.mp3"}, {"t.mp3", "b.mp3"}},
+                               {{"a.mp3", "b.mp3"}, {"b.mp3", "a.mp3"}, {"t.mp3", ""}}},
+                    TMovesCase{"ChainThroughATakenName",
+                               {{"a.mp3", "d.mp3"}, {"d.mp3", "e.mp3"}},
+                               {{"a.mp3", ""}, {"d.mp3", ""}, {"e.mp3", "a.mp3"}}},
+                    TMovesCase{"ListedNameFreedThenTakenAgain",
+                               {{"c.mp3", "f.mp3"}, {"b.mp3", "c.mp3"}},
+                               {{"b.mp3", ""}, {"c.mp3", "b.mp3"}, {"f.mp3", "c.mp3"}}},
+                    TMovesCase{"BackToItsOwnName",
+                               {{"a.mp3", "d.mp3"}, {"d.mp3", "a.mp3"}},
+                               {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}}),
     [](const testing::TestParamInfo<TMovesCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
