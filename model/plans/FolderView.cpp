@@ -142,10 +142,7 @@ std::size_t TFolderView::TListing::IndexOf(std::string_view Key) const {
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
     TName Moved = Found;
     Moved.FromBatch = true;
-    auto KeyOf = [this](std::string_view Name) {
-        return IgnoresCase ? FoldLetterCase(Name) : std::string(Name);
-    };
-    const std::string FromKey = KeyOf(From);
+    const std::string FromKey = Key(From);
     if (!Taken.empty())
         Taken.erase(std::string_view(FromKey));
     if (Listing) {
@@ -158,7 +155,7 @@ void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::
         if (const std::size_t I = Listing->IndexOf(FromKey); I < Freed.size())
             Freed[I] = true;
     }
-    const std::string ToKey = KeyOf(To);
+    const std::string ToKey = Key(To);
     if (const auto Now = Taken.find(std::string_view(ToKey)); Now != Taken.end()) {
         Now->second = Moved;
         return;
