@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
+#include <variant>
 
 namespace {
 
@@ -30,46 +31,59 @@ bool IsFileType(unsigned char Type) {
     return Type == DT_REG || Type == DT_LNK || Type == DT_UNKNOWN;
 }
 
-TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCodec& Codec,
-                    TFolderView& Folders) {
-    using enum TRenameAction;
+// The base name Entry gets by Form, or a step that tells why it gets none.
+// RulesOf gives the naming rules of the file's folder; it is asked only
+// once a name can be built, so that a file without one loads no folder.
+template <class TRulesOf>
+std::variant<std::string, TRenameStep> BaseNameBy(const TMediaInfo& Entry, const TNameForm& Form,
+                                                  const TTagCodec& Codec, TRulesOf RulesOf) {
     using enum TRenameReason;
+    TRenameStep Unnamed;
     if (Entry.Status() == msNoTag) {
-        TRenameStep Step;
-        Step.Reason = NoTag;
+        Unnamed.Reason = NoTag;
         if (Entry.ReadError() != 0 && Entry.ReadError() != EINVAL) {
-            Step.Reason = Unreadable;
-            Step.Error = Entry.ReadError();
+            Unnamed.Reason = Unreadable;
+            Unnamed.Error = Entry.ReadError();
         }
-        return Step;
+        return Unnamed;
     }
     const TID3v1Tag Tag = Entry.Tag();
-    std::string BaseName;
     if (Form.IsCustom()) {
         TCustomFormat::TBuilt Built = Form.Format().Build(Tag, Codec, TNameRules::Posix);
         // No name starts or ends with a bare separator.
         if (Built.Missing) {
-            TRenameStep Step;
-            Step.Reason = FieldEmpty;
-            Step.Missing = *Built.Missing;
-            return Step;
+            Unnamed.Reason = FieldEmpty;
+            Unnamed.Missing = *Built.Missing;
+            return Unnamed;
         }
-        BaseName = std::move(Built.Name);
-    } else if (NamesNothing(Tag, Form.Pattern())) {
-        TRenameStep Step;
-        Step.Reason = EmptyName;
-        return Step;
+        if (const TNameRules Rules = RulesOf(); Rules != TNameRules::Posix)
+            MakeNameSafe(Built.Name, Rules); // replaces more than the Posix rules, never less
+        return std::move(Built.Name);
     }
+    if (NamesNothing(Tag, Form.Pattern())) {
+        Unnamed.Reason = EmptyName;
+        return Unnamed;
+    }
+    return BuildBaseName(Tag, Form.Pattern(), RulesOf(), Codec);
+}
+
+TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCodec& Codec,
+                    TFolderView& Folders) {
+    using enum TRenameAction;
+    using enum TRenameReason;
     const std::string Path = Entry.FileName();
-    TFolderView::TFolder& Folder = Folders.FolderOf(Path);
+    TFolderView::TFolder* In = nullptr;
+    auto Named = BaseNameBy(Entry, Form, Codec, [&] {
+        In = &Folders.FolderOf(Path);
+        return In->Rules;
+    });
+    if (auto* Unnamed = std::get_if<TRenameStep>(&Named))
+        return std::move(*Unnamed);
+    TFolderView::TFolder& Folder = *In;
     TRenameStep Step;
     Step.Action = Rename;
     Step.Rules = Folder.Rules;
-    if (!Form.IsCustom())
-        BaseName = BuildBaseName(Tag, Form.Pattern(), Folder.Rules, Codec);
-    else if (Folder.Rules != TNameRules::Posix)
-        MakeNameSafe(BaseName, Folder.Rules); // replaces more than the Posix rules, never less
-    Step.NewPath = BuildRenamedPath(Path, BaseName);
+    Step.NewPath = BuildRenamedPath(Path, std::get<std::string>(Named));
     auto Refuse = [&Step](TRenameReason Why) {
         Step.Action = Fail;
         Step.Reason = Why;
@@ -150,6 +164,14 @@ bool RenameOne(const TMediaInfo& Entry, const TRenameStep& Planned, std::string&
 }
 
 } // namespace
+
+std::string PlannedNameOf(const TMediaInfo& Entry, const TNameForm& Form, TNameRules Rules,
+                          const TTagCodec& Codec) {
+    auto Named = BaseNameBy(Entry, Form, Codec, [Rules] { return Rules; });
+    if (const auto* Base = std::get_if<std::string>(&Named))
+        return std::string(ExtractFileName(BuildRenamedPath(Entry.FileName(), *Base)));
+    return {};
+}
 
 void PlanRenamesInto(const TMediaInfoList& List, const TNameForm& Form,
                      const std::function<void(TRenameStep&&)>& Take, const TGoOn& GoOn,

@@ -64,6 +64,12 @@ void PlanRenamesInto(const TMediaInfoList& List, const TNameForm& Form,
                      const std::function<void(TRenameStep&&)>& Take, const TGoOn& GoOn = {},
                      TDiskFacts* Facts = nullptr);
 
+// The name (with its extension) Entry gets by Form in a folder of Rules, as
+// its plan's step has it; empty where it gets none (no tag, an empty name,
+// a field the format names left empty). Reads no file.
+std::string PlannedNameOf(const TMediaInfo& Entry, const TNameForm& Form, TNameRules Rules,
+                          const TTagCodec& Codec);
+
 struct TRenameRun {
     int Renamed = 0;
     int Failed = 0;

@@ -5,6 +5,7 @@
 // file, the counts must be the run's, and the two folders must end alike.
 
 #include "MediaInfoList.h"
+#include "PlannedNames.h"
 #include "TestFiles.h"
 #include "door/FileHandle.h"
 #include "door/RenameNoReplace.h"
@@ -288,6 +289,7 @@ TEST(BatchPlanProperties, RenameFilesDoesExactlyWhatItsPlanSays) {
             PlanAfterOthers(Round, C.Pattern, [&](int Pattern, TDiskFacts* Facts) {
                 return PlanRenames(Planned.List, Pattern, {}, Facts);
             });
+        ASSERT_TRUE(NamesAsPlanned(Planned.List, C.Pattern, Plan)) << Describe(C);
         TBatchJournal Journal;
         const TRenameRun Run = ApplyRenamePlan(Planned.List, Plan, Journal, [] { return true; });
         int Renamed = 0, Failed = 0;

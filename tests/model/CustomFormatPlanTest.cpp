@@ -4,6 +4,7 @@
 
 #include "ForeignDisk.h"
 #include "MediaInfoList.h"
+#include "PlannedNames.h"
 #include "TestFiles.h"
 #include "journal/BatchJournal.h"
 #include "names/NameForm.h"
@@ -112,6 +113,7 @@ TEST_P(CustomFormatRename, RenameFilesNamesEachFileByTheFormatOrSaysWhyNot) {
     ASSERT_EQ(Form.RefusalOver(List), "");
     const TRenamePlan Plan = PlanRenames(List, Form);
     ASSERT_EQ(Plan.size(), 1u);
+    EXPECT_TRUE(NamesAsPlanned(List, Form, Plan));
     TBatchJournal Journal;
     const TRenameRun Run = ApplyRenamePlan(List, Plan, Journal, [] { return true; });
     if (C.NewName.empty()) {

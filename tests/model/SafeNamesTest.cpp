@@ -5,6 +5,7 @@
 
 #include "ForeignDisk.h"
 #include "MediaInfoList.h"
+#include "PlannedNames.h"
 #include "TestFiles.h"
 #include "door/FileSystemKind.h"
 #include "door/RenameNoReplace.h"
@@ -122,6 +123,7 @@ TEST(SafeNamesOnExFat, ThePlanNamesWhatTheRunDoesOnARealExFatFolder) {
     EXPECT_EQ(Plan[2].Action, TRenameAction::Fail);
     EXPECT_EQ(Plan[2].Reason, TRenameReason::TakenInBatch);
     EXPECT_EQ(Plan[3].NewPath, Stick.Path() + "/Star_.mp3");
+    EXPECT_TRUE(NamesAsPlanned(List, 2, Plan)) << "a name worked out again keeps the disk's rules";
 
     TBatchJournal Journal;
     const TRenameRun Run = ApplyRenamePlan(List, Plan, Journal, [] { return true; });

@@ -249,9 +249,14 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     }
     if (Method == TBatchKind::Rename) {
         // Kept as it is made: the steps' paths are never all held at once.
-        TKeptRenames Kept;
+        const TTagCodec Codec = List.Codec();
+        TKeptRenames Kept([Form, Codec](const TMediaInfo& Entry, TNameRules Rules) {
+            return PlannedNameOf(Entry, Form, Rules, Codec);
+        });
+        Kept.Reserve(static_cast<std::size_t>(List.Count()));
         PlanRenamesInto(
             List, Form, [&Kept](TRenameStep&& Step) { Kept.Add(Step); }, PlanStep(Method), &FDisk);
+        FList = &List;
         FPlan = std::move(Kept);
         return;
     }
@@ -264,6 +269,7 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     else
         Make = [Codec](const TMediaInfo& Entry) { return TagStepFromV2(Entry, Codec); };
     TKeptTags Kept(MethodOf(Method).PlanReadsFiles ? TKeptTags::TRemake{} : Make);
+    Kept.Reserve(static_cast<std::size_t>(List.Count()));
     PlanWritesInto(
         List, TDiskCheck::Ask, TPlanReach::ToTheStop, Make,
         [&Kept](TTagStep&& Step) { Kept.Add(std::move(Step)); }, PlanStep(Method), &FDisk);
@@ -271,9 +277,12 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     FPlan = std::move(Kept);
 }
 
+const TMediaInfo* TBatchPreview::Entry(std::size_t Row) const {
+    return FList ? FList->GetItem(static_cast<int>(Row)) : nullptr;
+}
+
 const TTagStep& TBatchPreview::TagStepAt(std::size_t Row) const {
-    return std::get<TKeptTags>(FPlan).Step(Row,
-                                           FList ? FList->GetItem(static_cast<int>(Row)) : nullptr);
+    return std::get<TKeptTags>(FPlan).Step(Row, Entry(Row));
 }
 
 void TBatchPreview::Clear() {
@@ -303,7 +312,7 @@ QString TBatchPreview::DetailOf(int Row) const {
         return {};
     const auto R = static_cast<std::size_t>(Row);
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
-        return RenameDetail((*Renames)[R]);
+        return RenameDetail(Renames->Step(R, Entry(R)));
     return TagDetail(TagStepAt(R));
 }
 

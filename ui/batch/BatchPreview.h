@@ -52,6 +52,8 @@ private:
     bool Valid(int Row) const;
     QString TagDetail(const TTagStep& Step) const;
     void AddTagSummary(QStringList& Lines, const TKeptTags::TCounts& Counts) const;
+    // Row's entry in the list planned.
+    const TMediaInfo* Entry(std::size_t Row) const;
     const TTagStep& TagStepAt(std::size_t Row) const;
 
     bool FActive = false;
@@ -60,7 +62,7 @@ private:
     std::string FRefusal; // why the form cannot be used
     TCodePage FCodePage = TCodePage::Windows1252;
     std::variant<TKeptRenames, TKeptTags> FPlan;
-    // The list planned, whose entries tell a tag plan's rows again.
+    // The list planned, whose entries tell the rows again.
     const TMediaInfoList* FList = nullptr;
     TDiskFacts FDisk;
 };

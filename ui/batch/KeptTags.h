@@ -30,6 +30,7 @@ public:
     // file, which a paint must not do again.
     explicit TKeptTags(TRemake Remake) : FRemake(std::move(Remake)) {}
 
+    void Reserve(std::size_t Rows) { FRows.reserve(Rows); }
     void Add(TTagStep&& Step);
     std::size_t size() const { return FRows.size(); }
     TTagAction Action(std::size_t Row) const { return FRows[Row].Action; }
