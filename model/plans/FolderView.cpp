@@ -78,13 +78,16 @@ bool TFolderView::AskAccess(const std::string& Path) {
     return Door::AccessAt(FOpenFd, Name, Rights, AT_EACCESS) == 0;
 }
 
-std::string TFolderView::TFolder::Key(std::string_view Name) const {
-    return IgnoresCase ? FoldLetterCase(Name) : std::string(Name);
+std::string_view TFolderView::TFolder::Key(std::string_view Name, std::string& Folded) const {
+    if (!IgnoresCase)
+        return Name;
+    Folded = FoldLetterCase(Name);
+    return Folded;
 }
 
 TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
-    const std::string Folded = IgnoresCase ? FoldLetterCase(Name) : std::string();
-    const std::string_view K = IgnoresCase ? std::string_view(Folded) : Name;
+    std::string Folded;
+    const std::string_view K = Key(Name, Folded);
     if (!Taken.empty()) {
         const auto Now = Taken.find(K);
         if (Now != Taken.end())
@@ -142,9 +145,10 @@ std::size_t TFolderView::TListing::IndexOf(std::string_view Key) const {
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
     TName Moved = Found;
     Moved.FromBatch = true;
-    const std::string FromKey = Key(From);
+    std::string FromFolded, ToFolded;
+    const std::string_view FromKey = Key(From, FromFolded);
     if (!Taken.empty())
-        Taken.erase(std::string_view(FromKey));
+        Taken.erase(FromKey);
     if (Listing) {
         // A plan renames most files of a folder: room for a name taken by
         // each, not a table grown again and again.
@@ -155,8 +159,8 @@ void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::
         if (const std::size_t I = Listing->IndexOf(FromKey); I < Freed.size())
             Freed[I] = true;
     }
-    const std::string ToKey = Key(To);
-    if (const auto Now = Taken.find(std::string_view(ToKey)); Now != Taken.end()) {
+    const std::string_view ToKey = Key(To, ToFolded);
+    if (const auto Now = Taken.find(ToKey); Now != Taken.end()) {
         Now->second = Moved;
         return;
     }

@@ -95,7 +95,9 @@ public:
         std::pmr::vector<bool> Freed;
         std::pmr::unordered_map<std::string_view, TName, THash, std::equal_to<>> Taken;
 
-        std::string Key(std::string_view Name) const;
+        // Name as this folder compares names: itself where letter case
+        // counts, else folded into Folded.
+        std::string_view Key(std::string_view Name, std::string& Folded) const;
         TName* Find(std::string_view Name);
         // Moves the name From, found as Found, to To.
         void Move(std::string_view From, const TName& Found, std::string_view To);

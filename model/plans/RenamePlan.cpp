@@ -121,7 +121,8 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
     if (const TFolderView::TName* Target = Folder.Find(NewName)) {
         // Only the same name in other letters, where the folder ignores case,
         // may go onto the same file; another link of it is a taken name.
-        if (Folder.Key(NewName) != Folder.Key(OldName))
+        std::string NewFolded, OldFolded;
+        if (Folder.Key(NewName, NewFolded) != Folder.Key(OldName, OldFolded))
             return Refuse(Target->FromBatch ? TakenInBatch : TakenOnDisk);
     }
     Folder.Move(OldName, *Old, NewName);
