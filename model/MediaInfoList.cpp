@@ -68,8 +68,13 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
     // The reads in flight need the paths whole while they last.
     std::vector<std::string> Paths;
     Paths.reserve(static_cast<std::size_t>(N));
-    for (std::int32_t I = 0; I < N; ++I)
+    for (std::int32_t I = 0; I < N; ++I) {
         Paths.push_back(GetItem(I)->FileName());
+        // A million paths take a while to make: the window breathes
+        // meanwhile, none of them read yet.
+        if (Progress && I % 4096 == 4095)
+            Progress(0, N);
+    }
     LoadInOrder(
         Paths.size(), [&Paths](std::size_t I) -> const std::string& { return Paths[I]; },
         [&](std::size_t I, const TTagRead& Read) {

@@ -499,8 +499,15 @@ void TMainForm::LoadFiles(const TFileSearch& Search, const std::vector<std::stri
     const QStringList LogBefore = FLog->Lines();
     // The new list is read beside the old, which stays on show until the
     // new one is whole; the old one's memory goes back once it is gone.
-    const auto GiveBack = qScopeGuard([] { ReturnFreedMemory(); });
+    // A million entries take a while to free, their pages as long to give
+    // back: the window breathes before each.
     TMediaInfoList Found;
+    const auto GiveBack = qScopeGuard([&Found] {
+        TBusyCommand::Breathe();
+        Found.Clear();
+        TBusyCommand::Breathe();
+        ReturnFreedMemory();
+    });
     const auto Counted = [this](std::size_t N) {
         FLog->SetLines({QString::number(N) + " files found"});
     };

@@ -23,19 +23,26 @@ bool LoadStoppably(const TFileSearch& Search, TMediaInfoList& Found, QProgressBa
     const TStopRequests Stoppable(StopButton);
     TLoadProgress Progress(Bar);
     try {
-        const std::vector<std::string> Files = Search([&] {
-            Progress.Searching();
-            if (Stoppable.Asked())
-                throw TStoppedByUser();
-        });
-        Counted(Files.size());
         const auto Read = [&](std::int32_t Done, std::int32_t Total) {
             Progress.Read(Done, Total);
             if (Stoppable.Asked())
                 throw TStoppedByUser();
         };
-        Found.AddFiles(Files, Read);
+        {
+            // The search's paths go once the entries hold theirs, before
+            // the reads again make a path for each.
+            const std::vector<std::string> Files = Search([&] {
+                Progress.Searching();
+                if (Stoppable.Asked())
+                    throw TStoppedByUser();
+            });
+            Counted(Files.size());
+            Found.AddFiles(Files, Read);
+        }
         Found.RefreshAll(Read);
+        // A breath between letting go of a million paths and taking the
+        // list, a stop asked meanwhile still taken as one.
+        Read(Found.Count(), Found.Count());
     } catch (const TStoppedByUser&) {
         return false;
     }
