@@ -71,9 +71,11 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
                     TFolderView& Folders) {
     using enum TRenameAction;
     using enum TRenameReason;
-    const std::string Path = Entry.FileName();
+    // Made only for a file that gets a name, as its folder is.
+    std::string Path;
     TFolderView::TFolder* In = nullptr;
     auto Named = BaseNameBy(Entry, Form, Codec, [&] {
+        Path = Entry.FileName();
         In = &Folders.FolderOf(Path);
         return In->Rules;
     });
