@@ -313,6 +313,7 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
 
 void TDiskFacts::Forget() {
     FFolders.clear();
+    FListedTwice.reset();
 }
 
 bool TFolderView::TakeRoom(const std::string& Path, std::int64_t Size, std::int64_t Bytes) {

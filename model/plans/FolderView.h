@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -164,8 +165,11 @@ class TDiskFacts {
 public:
     void Forget();
 
+    using TFileKey = std::pair<std::uint64_t, std::uint64_t>; // device, inode
+
 private:
     friend class TFolderView;
+    friend class TWriteCheck;
     struct TKept {
         TFolderView::TFolder Folder; // nothing freed or taken
         std::int64_t ModifiedSec = 0, ModifiedNsec = 0, ChangedSec = 0, ChangedNsec = 0;
@@ -175,4 +179,7 @@ private:
         bool Settled = false;
     };
     std::unordered_map<std::string, TKept> FFolders; // by "dev:ino"
+    // The files the list holds under more than one entry, once a plan has
+    // asked.
+    std::optional<std::vector<TFileKey>> FListedTwice;
 };

@@ -150,7 +150,7 @@ void PlanWritesInto(const TMediaInfoList& List, TDiskCheck Check, TPlanReach Rea
                     TDiskFacts* Facts) {
     TWriteCheck Disk(Facts);
     if (Check == TDiskCheck::Ask)
-        Disk.Reserve(static_cast<std::size_t>(List.Count()));
+        Disk.Expect(List);
     bool Stopped = false;
     for (std::int32_t I = 0; I < List.Count(); ++I) {
         const TMediaInfo& Entry = *List.GetItem(I);

@@ -2,7 +2,32 @@
 
 #include "names/PathRules.h"
 
+#include <algorithm>
 #include <cerrno>
+
+void TWriteCheck::Expect(const TMediaInfoList& List) {
+    const auto Count = static_cast<std::size_t>(List.Count());
+    if (!FFacts) {
+        FWritten.reserve(Count);
+        return;
+    }
+    if (!FFacts->FListedTwice) {
+        // Asked of the list once: each plan after it skips the set of every
+        // file it writes, a million of them at a click.
+        std::unordered_set<TFileId, TFileIdHash> Seen;
+        Seen.reserve(Count);
+        std::vector<TDiskFacts::TFileKey> Twice;
+        for (std::int32_t I = 0; I < List.Count(); ++I) {
+            const TFileIdentity Id = List.GetItem(I)->Identity();
+            if (Id.Known() && !Seen.insert({Id.Device, Id.Inode}).second)
+                Twice.emplace_back(Id.Device, Id.Inode);
+        }
+        std::sort(Twice.begin(), Twice.end());
+        Twice.erase(std::unique(Twice.begin(), Twice.end()), Twice.end());
+        FFacts->FListedTwice = std::move(Twice);
+    }
+    FTwice = &*FFacts->FListedTwice;
+}
 
 void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     auto Block = [&Step](TWriteBlock Why, int Error = 0) {
@@ -27,10 +52,16 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     if (!FFolders.MayWrite(Path, File))
         return Block(TWriteBlock::Refused, errno);
     // Which file it is, by a number that is its own: a user-space driver
-    // may give every entry of a listing the same one.
+    // may give every entry of a listing the same one. Only a file the list
+    // holds twice can be met twice: a file met here is its entry's (else
+    // it changed, above).
     const TFileIdentity& Id = Entry.Identity();
-    if (File && Folder.InodesTrusted ? !FWritten.insert({Folder.Device, File->Inode}).second
-                                     : Id.Known() && !FWritten.insert({Id.Device, Id.Inode}).second)
+    const bool MetBefore =
+        !FTwice || (Id.Known() && std::binary_search(FTwice->begin(), FTwice->end(),
+                                                     TDiskFacts::TFileKey{Id.Device, Id.Inode}));
+    if (MetBefore && (File && Folder.InodesTrusted
+                          ? !FWritten.insert({Folder.Device, File->Inode}).second
+                          : Id.Known() && !FWritten.insert({Id.Device, Id.Inode}).second))
         Step.Placing = TTagPlacing::Overwrite;
     // An appended tag may need a block more, which a full disk does not have.
     if (Step.Placing == TTagPlacing::Append &&

@@ -6,6 +6,7 @@
 // used it.
 
 #include "MediaInfo.h"
+#include "MediaInfoList.h"
 #include "plans/FolderView.h"
 #include "plans/TagPlan.h"
 
@@ -15,7 +16,7 @@
 class TWriteCheck {
 public:
     // Facts, when given, answers what an earlier plan asked already.
-    explicit TWriteCheck(TDiskFacts* Facts = nullptr) : FFolders(Facts) {}
+    explicit TWriteCheck(TDiskFacts* Facts = nullptr) : FFacts(Facts), FFolders(Facts) {}
 
     // Marks Step, a write, unwritable with the reason when its file's write
     // would fail: a name that is gone, no longer a regular file or another
@@ -23,8 +24,10 @@ public:
     // an appended tag needs. A file this batch has written already (listed
     // twice, or under two links) is written over by its second turn.
     void Ask(TTagStep& Step, const TMediaInfo& Entry);
-    // Room for Files asked, not a set grown again and again.
-    void Reserve(std::size_t Files) { FWritten.reserve(Files); }
+    // Made ready for the files of List: room for them all, not a set grown
+    // again and again; with facts kept, only the files the list holds
+    // twice, found once for all the plans of the list.
+    void Expect(const TMediaInfoList& List);
 
 private:
     struct TFileId {
@@ -37,6 +40,10 @@ private:
         }
     };
 
+    TDiskFacts* FFacts;
+    // The only files a turn can find written by this batch, sorted; all
+    // when nullptr.
+    const std::vector<TDiskFacts::TFileKey>* FTwice = nullptr;
     TFolderView FFolders;
     // A plan asks about every file of a list: its set lives in an arena
     // that goes at once.
