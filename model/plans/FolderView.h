@@ -156,11 +156,12 @@ private:
 };
 
 // What the plans of one list ask the disk and a click cannot change, kept
-// from one plan to the next: each folder's listing and facts, and whether
-// each listed file may be written. A folder is read anew when its own
-// times say it changed (a name added, removed or renamed in it, its rights
-// changed); the rest holds until Forget(), which the window calls when the
-// list or the disk changes under its hand.
+// from one plan to the next: each folder's listing and facts, whether each
+// listed file may be written, and which files the list holds twice. A
+// folder is read anew when its own times say it changed (a name added,
+// removed or renamed in it, its rights changed); the rest holds until
+// Forget(), which the window calls when the list or the disk changes under
+// its hand.
 class TDiskFacts {
 public:
     void Forget();
