@@ -600,12 +600,17 @@ void TMainForm::UpdatePreview() {
         if (!FPreview.Active())
             return;
         FPreview.Clear();
+        ReturnFreedMemory();
         FMediaModel->RowsChanged();
         FLog->Clear();
         lstMediaNamesSelectionChange();
         return;
     }
     FPreview.Plan(*FMediaList, RenameMethod(), NameForm());
+    // The plan before and what this one worked with (tables of every file
+    // of the list) were freed in the middle of the heap, which the
+    // allocator would keep: a few milliseconds give them back.
+    ReturnFreedMemory();
     FMediaModel->RowsChanged();
     FLog->SetLines(FPreview.Summary());
 }

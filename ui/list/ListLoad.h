@@ -42,7 +42,8 @@ std::vector<std::string> DroppedFiles(const QStringList& Names, const std::funct
 // of their path.
 QStringList TooLongLines(const std::vector<std::string>& TooLong);
 
-// Gives the system back the memory freed with a list that was replaced: the
-// allocator would keep the pages of a hundred thousand entries otherwise,
-// in the middle of its heap where it cannot trim them by itself.
+// Gives the system back the memory freed with a list that was replaced or a
+// plan of one: the allocator would keep the pages of a hundred thousand
+// entries otherwise, in the middle of its heap where it cannot trim them by
+// itself.
 void ReturnFreedMemory();
