@@ -16,7 +16,7 @@ void TWriteCheck::Expect(const TMediaInfoList& List) {
         // file it writes, a million of them at a click.
         std::unordered_set<TFileId, TFileIdHash> Seen;
         Seen.reserve(Count);
-        std::vector<TDiskFacts::TFileKey> Twice;
+        std::vector<TFileId> Twice;
         for (std::int32_t I = 0; I < List.Count(); ++I) {
             const TFileIdentity Id = List.GetItem(I)->Identity();
             if (Id.Known() && !Seen.insert({Id.Device, Id.Inode}).second)
@@ -58,7 +58,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     const TFileIdentity& Id = Entry.Identity();
     const bool MetBefore =
         !FTwice || (Id.Known() && std::binary_search(FTwice->begin(), FTwice->end(),
-                                                     TDiskFacts::TFileKey{Id.Device, Id.Inode}));
+                                                     TFileId{Id.Device, Id.Inode}));
     if (MetBefore && (File && Folder.InodesTrusted
                           ? !FWritten.insert({Folder.Device, File->Inode}).second
                           : Id.Known() && !FWritten.insert({Id.Device, Id.Inode}).second))

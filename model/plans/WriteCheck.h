@@ -30,20 +30,17 @@ public:
     void Expect(const TMediaInfoList& List);
 
 private:
-    struct TFileId {
-        std::uint64_t Device, Inode;
-        bool operator==(const TFileId&) const = default;
-    };
+    using TFileId = TDiskFacts::TFileKey;
     struct TFileIdHash {
         std::size_t operator()(const TFileId& Id) const noexcept {
-            return std::hash<std::uint64_t>{}(Id.Inode * 1000003u ^ Id.Device);
+            return std::hash<std::uint64_t>{}(Id.second * 1000003u ^ Id.first);
         }
     };
 
     TDiskFacts* FFacts;
     // The only files a turn can find written by this batch, sorted; all
     // when nullptr.
-    const std::vector<TDiskFacts::TFileKey>* FTwice = nullptr;
+    const std::vector<TFileId>* FTwice = nullptr;
     TFolderView FFolders;
     // A plan asks about every file of a list: its set lives in an arena
     // that goes at once.
