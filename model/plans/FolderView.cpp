@@ -51,8 +51,8 @@ TFolderView::~TFolderView() {
 bool TFolderView::MayWrite(const std::string& Path, TName* File) {
     if (!File)
         return AskAccess(Path);
-    if (File->Access < 0)
-        File->Access = static_cast<std::int16_t>(AskAccess(Path) ? 0 : errno);
+    if (File->Access == TName::NotAsked)
+        File->Access = static_cast<std::uint8_t>(AskAccess(Path) ? 0 : errno);
     errno = File->Access;
     return File->Access == 0;
 }
@@ -101,45 +101,35 @@ TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
     return &Listing->At(I);
 }
 
-TFolderView::TListing::TListing(const std::vector<std::string_view>& Keys,
-                                const std::vector<TName>& Names) {
-    std::vector<std::uint32_t> Order(Keys.size());
+std::shared_ptr<TFolderView::TListing>
+TFolderView::TListing::Make(const std::vector<std::string_view>& Keys,
+                            const std::vector<TName>& Names, THashOf Hash) {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> Order(Keys.size());
     for (std::size_t I = 0; I < Order.size(); ++I)
-        Order[I] = static_cast<std::uint32_t>(I);
-    // In key order, and of one key in listing order (no buffer, as a stable
-    // sort would take).
-    std::sort(Order.begin(), Order.end(), [&Keys](std::uint32_t A, std::uint32_t B) {
-        const int By = Keys[A].compare(Keys[B]);
-        return By != 0 ? By < 0 : A < B;
-    });
-    Order.erase(
-        std::unique(Order.begin(), Order.end(),
-                    [&Keys](std::uint32_t A, std::uint32_t B) { return Keys[A] == Keys[B]; }),
-        Order.end());
-    std::size_t Bytes = 0;
-    for (const std::uint32_t I : Order)
-        Bytes += Keys[I].size();
-    FKeys.reserve(Bytes);
-    FStarts.reserve(Order.size() + 1);
-    FNames.reserve(Order.size());
-    for (const std::uint32_t I : Order) {
-        FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
-        FKeys += Keys[I];
-        FNames.push_back(Names[I]);
+        Order[I] = {Hash(Keys[I]), static_cast<std::uint32_t>(I)};
+    // By hash, and of one hash in listing order.
+    std::sort(Order.begin(), Order.end());
+    std::shared_ptr<TListing> Listing(new TListing(Hash));
+    Listing->FHashes.reserve(Order.size());
+    Listing->FNames.reserve(Order.size());
+    for (std::size_t I = 0; I < Order.size(); ++I) {
+        const auto [H, At] = Order[I];
+        if (I > 0 && Order[I - 1].first == H) {
+            if (Keys[Order[I - 1].second] != Keys[At])
+                return nullptr;
+            continue; // the same key listed again: the first stays
+        }
+        Listing->FHashes.push_back(H);
+        Listing->FNames.push_back(Names[At]);
     }
-    FStarts.push_back(static_cast<std::uint32_t>(FKeys.size()));
+    return Listing;
 }
 
 std::size_t TFolderView::TListing::IndexOf(std::string_view Key) const {
-    std::size_t Low = 0, High = FNames.size();
-    while (Low < High) {
-        const std::size_t Middle = Low + (High - Low) / 2;
-        if (KeyAt(Middle) < Key)
-            Low = Middle + 1;
-        else
-            High = Middle;
-    }
-    return Low < FNames.size() && KeyAt(Low) == Key ? Low : FNames.size();
+    const std::uint64_t H = FHash(Key);
+    const auto It = std::lower_bound(FHashes.begin(), FHashes.end(), H);
+    return It != FHashes.end() && *It == H ? static_cast<std::size_t>(It - FHashes.begin())
+                                           : FNames.size();
 }
 
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
@@ -296,8 +286,8 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
             Names[I] = Folded[I];
         }
     }
-    F.Listing = std::make_shared<TListing>(Names, Listed);
-    F.Listed = true;
+    F.Listing = TListing::Make(Names, Listed);
+    F.Listed = F.Listing != nullptr;
     // Write and search rights on the folder are what a rename in it needs;
     // a read-only or immutable folder refuses even root.
     F.Writable = Door::AccessAt(AT_FDCWD, Folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;

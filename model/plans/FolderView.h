@@ -24,14 +24,18 @@ class TDiskFacts;
 
 class TFolderView {
 public:
-    struct TName {
+    // Packed: a kept listing holds one for every file of the list's
+    // folders.
+    struct [[gnu::packed]] TName {
+        static constexpr std::uint8_t NotAsked = 0xFF;
         std::uint64_t Inode = 0;
-        unsigned char Type = DT_UNKNOWN; // as the listing gives it
-        bool FromBatch = false;          // put there by a planned rename
+        unsigned char Type : 7 = DT_UNKNOWN; // as the listing gives it
+        bool FromBatch : 1 = false;          // put there by a planned rename
         // Whether the file may be written, once asked: errno of the access
-        // check, 0 when it may; -1 until asked.
-        std::int16_t Access = -1;
+        // check (every errno of Linux fits), 0 when it may.
+        std::uint8_t Access = NotAsked;
     };
+    static_assert(sizeof(TName) == 10);
 
     // By Key(); looked up by views, without a string made for each.
     struct THash {
@@ -42,13 +46,25 @@ public:
     };
 
     // A folder's names as listed, by Key(), kept while the preview stays on
-    // for every file of the list: the keys side by side in one string, in
-    // order, found by halving; no node or string of its own for each name.
+    // for every file of the list: not the names themselves (19 bytes and
+    // more each) but a 64-bit hash of each, in order, found by halving.
+    // Two names of one folder that hash alike leave it without a listing
+    // (Make() gives none), as a folder that cannot be read. A name that is
+    // not listed may still hash like one that is, with odds of one in
+    // 2^64 a lookup: the plan then takes it for that file, and at worst
+    // refuses a rename onto it as taken; the run's own calls never replace
+    // a file nor write one that is not the file read.
     class TListing {
     public:
+        using THashOf = std::uint64_t (*)(std::string_view Key);
+        static std::uint64_t HashOf(std::string_view Key) noexcept {
+            return std::hash<std::string_view>{}(Key);
+        }
         // Name I goes by Keys[I]; of two names with one key the first
-        // listed is kept.
-        TListing(const std::vector<std::string_view>& Keys, const std::vector<TName>& Names);
+        // listed is kept. nullptr when two different keys hash alike.
+        static std::shared_ptr<TListing> Make(const std::vector<std::string_view>& Keys,
+                                              const std::vector<TName>& Names,
+                                              THashOf Hash = HashOf);
         TName* Find(std::string_view Key) {
             const std::size_t I = IndexOf(Key);
             return I < FNames.size() ? &FNames[I] : nullptr;
@@ -59,11 +75,9 @@ public:
         TName& At(std::size_t I) { return FNames[I]; }
 
     private:
-        std::string_view KeyAt(std::size_t I) const {
-            return std::string_view(FKeys).substr(FStarts[I], FStarts[I + 1] - FStarts[I]);
-        }
-        std::string FKeys;
-        std::vector<std::uint32_t> FStarts; // one more than the names
+        explicit TListing(THashOf Hash) : FHash(Hash) {}
+        THashOf FHash;
+        std::vector<std::uint64_t> FHashes;
         std::vector<TName> FNames;
     };
 

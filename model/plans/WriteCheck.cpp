@@ -60,7 +60,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         !FTwice || (Id.Known() && std::binary_search(FTwice->begin(), FTwice->end(),
                                                      TFileId{Id.Device, Id.Inode}));
     if (MetBefore && (File && Folder.InodesTrusted
-                          ? !FWritten.insert({Folder.Device, File->Inode}).second
+                          ? !FWritten.insert({Folder.Device, std::uint64_t{File->Inode}}).second
                           : Id.Known() && !FWritten.insert({Id.Device, Id.Inode}).second))
         Step.Placing = TTagPlacing::Overwrite;
     // An appended tag may need a block more, which a full disk does not have.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -74,5 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
                                {{"a.mp3", "d.mp3"}, {"d.mp3", "a.mp3"}},
                                {{"a.mp3", "a.mp3"}, {"d.mp3", ""}}}),
     [](const testing::TestParamInfo<TMovesCase>& Info) { return std::string(Info.param.Name); });
+
+// A listing keeps hashes, not names: two names that hash alike must leave
+// the folder unlisted rather than let one stand for the other.
+TEST(FolderListing, KeepsTheFirstOfOneKeyAndRefusesTwoKeysThatHashAlike) {
+    const std::vector<TFolderView::TName> Names{
+        {1, DT_REG, false}, {2, DT_REG, false}, {3, DT_REG, false}};
+    const std::vector<std::string_view> Keys{"b.mp3", "a.mp3", "b.mp3"};
+    const auto Listing = TFolderView::TListing::Make(Keys, Names);
+    ASSERT_NE(Listing, nullptr);
+    EXPECT_EQ(Listing->Size(), 2u);
+    ASSERT_NE(Listing->Find("b.mp3"), nullptr);
+    EXPECT_EQ(Listing->Find("b.mp3")->Inode, 1u);
+    ASSERT_NE(Listing->Find("a.mp3"), nullptr);
+    EXPECT_EQ(Listing->Find("a.mp3")->Inode, 2u);
+    EXPECT_EQ(Listing->Find("c.mp3"), nullptr);
+
+    const auto ByLength = [](std::string_view Key) -> std::uint64_t { return Key.size(); };
+    EXPECT_EQ(TFolderView::TListing::Make(Keys, Names, ByLength), nullptr);
+    const std::vector<std::string_view> Apart{"b.mp3", "ab.mp3", "b.mp3"};
+    const auto Kept = TFolderView::TListing::Make(Apart, Names, ByLength);
+    ASSERT_NE(Kept, nullptr);
+    EXPECT_EQ(Kept->Find("ab.mp3")->Inode, 2u);
+    EXPECT_EQ(Kept->Find("b.mp3")->Inode, 1u);
+}
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "batch/KeptRenames.h"
 
 void TKeptRenames::Add(const TRenameStep& Step) {
-    FRows.push_back({Step.Action, Step.Reason, Step.Missing, Step.Rules, Step.Error});
+    FRows.push_back({Step.Action, Step.Reason, Step.Missing, Step.Rules,
+                     static_cast<std::uint8_t>(Step.Error)});
 }
 
 const TRenameStep& TKeptRenames::Step(std::size_t Row, const TMediaInfo* Entry) const {

@@ -1,7 +1,7 @@
 #pragma once
 
 // A rename plan as the preview keeps it while it is on: what each row tells
-// of its step, eight bytes a row. The new name is worked out again from the
+// of its step, five bytes a row. The new name is worked out again from the
 // row's entry when the row is shown: a name for each of a million rows is
 // not kept for the few dozen in sight.
 
@@ -36,7 +36,7 @@ private:
         TRenameReason Reason;
         TFormatField Missing;
         TNameRules Rules;
-        std::int32_t Error;
+        std::uint8_t Error; // an errno: every one of Linux fits
     };
 
     TRemake FRemake;

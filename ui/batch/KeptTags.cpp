@@ -13,7 +13,7 @@ void TKeptTags::Add(TTagStep&& Step) {
     C.Shortened += Step.Action == TTagAction::Write && Step.Shortened != 0;
     if (Step.Action == TTagAction::Write)
         CountUtf8Fields(Step, C.AsUtf8);
-    FRows.push_back({Step.Action, Step.Why, static_cast<std::int16_t>(Step.Error)});
+    FRows.push_back({Step.Action, Step.Why, static_cast<std::uint8_t>(Step.Error)});
     if (!FRemake)
         FWhole.push_back(std::move(Step));
 }

@@ -45,7 +45,7 @@ private:
     struct TRow {
         TTagAction Action;
         TWriteBlock Why;
-        std::int16_t Error; // errno of the access check
+        std::uint8_t Error; // errno of the access check: every one of Linux fits
     };
 
     TRemake FRemake;
