@@ -48,13 +48,18 @@ TFolderView::~TFolderView() {
         Door::Close(FOpenFd);
 }
 
-bool TFolderView::MayWrite(const std::string& Path, TName* File) {
+bool TFolderView::MayWrite(const std::string& Path, TFolder& Folder,
+                           const std::optional<TName>& File) {
     if (!File)
         return AskAccess(Path);
-    if (File->Access == TName::NotAsked)
-        File->Access = static_cast<std::uint8_t>(AskAccess(Path) ? 0 : errno);
-    errno = File->Access;
-    return File->Access == 0;
+    int Access = File->Access;
+    if (File->Access == TName::NotAsked) {
+        Access = AskAccess(Path) ? 0 : errno;
+        if (File->Place != TName::NotListed && Folder.Listing)
+            Folder.Listing->SetAccess(File->Place, static_cast<std::uint8_t>(Access));
+    }
+    errno = Access;
+    return Access == 0;
 }
 
 bool TFolderView::AskAccess(const std::string& Path) {
@@ -85,20 +90,20 @@ std::string_view TFolderView::TFolder::Key(std::string_view Name, std::string& F
     return Folded;
 }
 
-TFolderView::TName* TFolderView::TFolder::Find(std::string_view Name) {
+std::optional<TFolderView::TName> TFolderView::TFolder::Find(std::string_view Name) const {
     std::string Folded;
     const std::string_view K = Key(Name, Folded);
     if (!Taken.empty()) {
         const auto Now = Taken.find(K);
         if (Now != Taken.end())
-            return &Now->second;
+            return Now->second;
     }
     if (!Listing)
-        return nullptr;
+        return std::nullopt;
     const std::size_t I = Listing->IndexOf(K);
     if (I == Listing->Size() || (!Freed.empty() && Freed[I]))
-        return nullptr;
-    return &Listing->At(I);
+        return std::nullopt;
+    return Listing->At(I);
 }
 
 std::shared_ptr<TFolderView::TListing>
@@ -106,12 +111,13 @@ TFolderView::TListing::Make(const std::vector<std::string_view>& Keys,
                             const std::vector<TName>& Names, THashOf Hash) {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> Order(Keys.size());
     for (std::size_t I = 0; I < Order.size(); ++I)
-        Order[I] = {Hash(Keys[I]), static_cast<std::uint32_t>(I)};
+        Order[I] = {Hash(Keys[I]) & HashBits, static_cast<std::uint32_t>(I)};
     // By hash, and of one hash in listing order.
     std::sort(Order.begin(), Order.end());
     std::shared_ptr<TListing> Listing(new TListing(Hash));
-    Listing->FHashes.reserve(Order.size());
-    Listing->FNames.reserve(Order.size());
+    std::vector<std::uint32_t> Kept;
+    Kept.reserve(Order.size());
+    Listing->FSlots.reserve(Order.size());
     for (std::size_t I = 0; I < Order.size(); ++I) {
         const auto [H, At] = Order[I];
         if (I > 0 && Order[I - 1].first == H) {
@@ -119,22 +125,53 @@ TFolderView::TListing::Make(const std::vector<std::string_view>& Keys,
                 return nullptr;
             continue; // the same key listed again: the first stays
         }
-        Listing->FHashes.push_back(H);
-        Listing->FNames.push_back(Names[At]);
+        Kept.push_back(At);
+        // Every DT_ type fits in its 8 bits, and every errno in the last 8.
+        Listing->FSlots.push_back(H | std::uint64_t{Names[At].Type} << 8 | Names[At].Access);
+    }
+    std::uint64_t Lowest = UINT64_MAX, Highest = 0;
+    for (const std::uint32_t At : Kept) {
+        Lowest = std::min(Lowest, Names[At].Inode);
+        Highest = std::max(Highest, Names[At].Inode);
+    }
+    if (Kept.empty() || Highest - Lowest <= UINT32_MAX) {
+        Listing->FLowestInode = Kept.empty() ? 0 : Lowest;
+        Listing->FNearInodes.reserve(Kept.size());
+        for (const std::uint32_t At : Kept)
+            Listing->FNearInodes.push_back(static_cast<std::uint32_t>(Names[At].Inode - Lowest));
+    } else {
+        Listing->FInodes.reserve(Kept.size());
+        for (const std::uint32_t At : Kept)
+            Listing->FInodes.push_back(Names[At].Inode);
     }
     return Listing;
 }
 
 std::size_t TFolderView::TListing::IndexOf(std::string_view Key) const {
-    const std::uint64_t H = FHash(Key);
-    const auto It = std::lower_bound(FHashes.begin(), FHashes.end(), H);
-    return It != FHashes.end() && *It == H ? static_cast<std::size_t>(It - FHashes.begin())
-                                           : FNames.size();
+    const std::uint64_t H = FHash(Key) & HashBits;
+    const auto It = std::lower_bound(FSlots.begin(), FSlots.end(), H);
+    return It != FSlots.end() && (*It & HashBits) == H
+               ? static_cast<std::size_t>(It - FSlots.begin())
+               : FSlots.size();
+}
+
+TFolderView::TName TFolderView::TListing::At(std::size_t I) const {
+    TName Name;
+    Name.Inode = FInodes.empty() ? FLowestInode + FNearInodes[I] : FInodes[I];
+    Name.Type = static_cast<unsigned char>(FSlots[I] >> 8);
+    Name.Access = static_cast<std::uint8_t>(FSlots[I]);
+    Name.Place = static_cast<std::uint32_t>(I);
+    return Name;
+}
+
+void TFolderView::TListing::SetAccess(std::size_t I, std::uint8_t Access) {
+    FSlots[I] = (FSlots[I] & ~std::uint64_t{0xFF}) | Access;
 }
 
 void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::string_view To) {
     TName Moved = Found;
     Moved.FromBatch = true;
+    Moved.Place = TName::NotListed;
     std::string FromFolded, ToFolded;
     const std::string_view FromKey = Key(From, FromFolded);
     if (!Taken.empty())

@@ -24,18 +24,19 @@ class TDiskFacts;
 
 class TFolderView {
 public:
-    // Packed: a kept listing holds one for every file of the list's
-    // folders.
-    struct [[gnu::packed]] TName {
+    // A name of a folder as the plan sees it: the file it stands for.
+    struct TName {
         static constexpr std::uint8_t NotAsked = 0xFF;
+        static constexpr std::uint32_t NotListed = UINT32_MAX;
         std::uint64_t Inode = 0;
-        unsigned char Type : 7 = DT_UNKNOWN; // as the listing gives it
-        bool FromBatch : 1 = false;          // put there by a planned rename
+        unsigned char Type = DT_UNKNOWN; // as the listing gives it
+        bool FromBatch = false;          // put there by a planned rename
         // Whether the file may be written, once asked: errno of the access
         // check (every errno of Linux fits), 0 when it may.
         std::uint8_t Access = NotAsked;
+        // Its place in the folder's listing, where the answer is kept.
+        std::uint32_t Place = NotListed;
     };
-    static_assert(sizeof(TName) == 10);
 
     // By Key(); looked up by views, without a string made for each.
     struct THash {
@@ -46,14 +47,18 @@ public:
     };
 
     // A folder's names as listed, by Key(), kept while the preview stays on
-    // for every file of the list: not the names themselves (19 bytes and
-    // more each) but a 64-bit hash of each, in order, found by halving.
+    // for every file of the list, in 12 bytes a name (a name alone is 19
+    // bytes and more): not the name but 48 bits of a hash of it, in order,
+    // found by halving, with its type and access answer in the same 8
+    // bytes; its inode number as the distance from the folder's lowest
+    // (the numbers of one folder lie close together; where not, whole).
     // Two names of one folder that hash alike leave it without a listing
     // (Make() gives none), as a folder that cannot be read. A name that is
-    // not listed may still hash like one that is, with odds of one in
-    // 2^64 a lookup: the plan then takes it for that file, and at worst
-    // refuses a rename onto it as taken; the run's own calls never replace
-    // a file nor write one that is not the file read.
+    // not listed may still hash like one that is, with odds of one in 2^48
+    // a lookup in a folder of a thousand names: the plan then takes it for
+    // that file, and at worst refuses a rename onto it as taken; the run's
+    // own calls never replace a file nor write one that is not the file
+    // read.
     class TListing {
     public:
         using THashOf = std::uint64_t (*)(std::string_view Key);
@@ -65,20 +70,21 @@ public:
         static std::shared_ptr<TListing> Make(const std::vector<std::string_view>& Keys,
                                               const std::vector<TName>& Names,
                                               THashOf Hash = HashOf);
-        TName* Find(std::string_view Key) {
-            const std::size_t I = IndexOf(Key);
-            return I < FNames.size() ? &FNames[I] : nullptr;
-        }
         // Where Key stands in the listing; Size() when it is not listed.
         std::size_t IndexOf(std::string_view Key) const;
-        std::size_t Size() const { return FNames.size(); }
-        TName& At(std::size_t I) { return FNames[I]; }
+        std::size_t Size() const { return FSlots.size(); }
+        TName At(std::size_t I) const;
+        void SetAccess(std::size_t I, std::uint8_t Access);
 
     private:
         explicit TListing(THashOf Hash) : FHash(Hash) {}
+        static constexpr std::uint64_t HashBits = ~std::uint64_t{0xFFFF};
+        // The hash's high 48 bits, then the type, then the access answer.
+        std::vector<std::uint64_t> FSlots;
         THashOf FHash;
-        std::vector<std::uint64_t> FHashes;
-        std::vector<TName> FNames;
+        std::uint64_t FLowestInode = 0;
+        std::vector<std::uint32_t> FNearInodes; // from the lowest, or
+        std::vector<std::uint64_t> FInodes;     // whole, when they lie far apart
     };
 
     // A folder as the plan sees it, read once: one listing, a few stats
@@ -113,7 +119,7 @@ public:
         // Name as this folder compares names: itself where letter case
         // counts, else folded into Folded.
         std::string_view Key(std::string_view Name, std::string& Folded) const;
-        TName* Find(std::string_view Name);
+        std::optional<TName> Find(std::string_view Name) const;
         // Moves the name From, found as Found, to To.
         void Move(std::string_view From, const TName& Found, std::string_view To);
     };
@@ -128,10 +134,10 @@ public:
 
     // Whether the file Path may be opened for reading and writing by this
     // process (as its owner, its mode and an immutable flag say), asked
-    // within its folder; errno tells why not. Listed is the file as its
-    // folder's listing has it (nullptr: not listed), asked once for all the
-    // views that share that listing.
-    bool MayWrite(const std::string& Path, TName* Listed);
+    // within its folder; errno tells why not. File is the file as Folder
+    // has it (nothing: not listed); a listed file is asked once for all
+    // the views that share its listing.
+    bool MayWrite(const std::string& Path, TFolder& Folder, const std::optional<TName>& File);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
     // folder ("/a/b" and "/a//b", a link to it) are the same folder.

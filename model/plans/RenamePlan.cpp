@@ -93,7 +93,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
     };
     const std::string_view OldName = Entry.DisplayName();
     const std::string_view NewName = ExtractFileName(Step.NewPath);
-    const TFolderView::TName* Old = nullptr;
+    std::optional<TFolderView::TName> Old;
     if (Folder.Listed) {
         Old = Folder.Find(OldName);
         // Not in the folder as the batch leaves it, yet still the file on
@@ -120,7 +120,7 @@ TRenameStep PlanOne(const TMediaInfo& Entry, const TNameForm& Form, const TTagCo
     // which only root can make, is found out by the rename call.
     if (!Folder.Writable)
         return Refuse(NotAllowed);
-    if (const TFolderView::TName* Target = Folder.Find(NewName)) {
+    if (const auto Target = Folder.Find(NewName)) {
         // Only the same name in other letters, where the folder ignores case,
         // may go onto the same file; another link of it is a taken name.
         std::string NewFolded, OldFolded;

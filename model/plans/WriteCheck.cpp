@@ -39,7 +39,8 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     // meet the regular file that was read.
     const std::string Path = Entry.FileName();
     TFolderView::TFolder& Folder = FFolders.FolderOf(Path);
-    TFolderView::TName* File = Folder.Listed ? Folder.Find(Entry.DisplayName()) : nullptr;
+    const auto File =
+        Folder.Listed ? Folder.Find(Entry.DisplayName()) : std::optional<TFolderView::TName>();
     if (Folder.Listed && !File)
         return Block(TWriteBlock::Refused, ENOENT);
     if (File && File->Type != DT_REG && File->Type != DT_LNK && File->Type != DT_UNKNOWN)
@@ -49,7 +50,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         return Block(TWriteBlock::Changed);
     // Write rights on the file itself: a read-only or immutable file stops
     // the run when its turn comes.
-    if (!FFolders.MayWrite(Path, File))
+    if (!FFolders.MayWrite(Path, Folder, File))
         return Block(TWriteBlock::Refused, errno);
     // Which file it is, by a number that is its own: a user-space driver
     // may give every entry of a listing the same one. Only a file the list
@@ -60,7 +61,7 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         !FTwice || (Id.Known() && std::binary_search(FTwice->begin(), FTwice->end(),
                                                      TFileId{Id.Device, Id.Inode}));
     if (MetBefore && (File && Folder.InodesTrusted
-                          ? !FWritten.insert({Folder.Device, std::uint64_t{File->Inode}}).second
+                          ? !FWritten.insert({Folder.Device, File->Inode}).second
                           : Id.Known() && !FWritten.insert({Id.Device, Id.Inode}).second))
         Step.Placing = TTagPlacing::Overwrite;
     // An appended tag may need a block more, which a full disk does not have.

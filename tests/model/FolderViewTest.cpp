@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,12 +43,12 @@ TEST_P(FolderViewMoves, LeaveEachNameFreeOrTakenByTheFileMovedThere) {
     TFolderView::TFolder& Folder = View.FolderOf(Dir / "a.mp3");
     ASSERT_TRUE(Folder.Listed);
     for (const auto& [From, To] : GetParam().Moves) {
-        const TFolderView::TName* Found = Folder.Find(From);
-        ASSERT_NE(Found, nullptr) << From << " is not there to move";
+        const auto Found = Folder.Find(From);
+        ASSERT_TRUE(Found) << From << " is not there to move";
         Folder.Move(From, *Found, To);
     }
     for (const auto& [Name, File] : GetParam().After) {
-        const TFolderView::TName* Found = Folder.Find(Name);
+        const auto Found = Folder.Find(Name);
         EXPECT_EQ(Found ? FileOf[Found->Inode] : "", File) << Name;
         // Put there by a move, or listed so.
         const bool Moved = std::any_of(GetParam().Moves.begin(), GetParam().Moves.end(),
@@ -77,27 +79,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TMovesCase>& Info) { return std::string(Info.param.Name); });
 
 // A listing keeps hashes, not names: two names that hash alike must leave
-// the folder unlisted rather than let one stand for the other.
-TEST(FolderListing, KeepsTheFirstOfOneKeyAndRefusesTwoKeysThatHashAlike) {
+// the folder unlisted rather than let one stand for the other. Each listed
+// file comes back as it was listed, its access answer as last set.
+TEST(FolderListing, GivesBackEachFileByItsKeyAndRefusesTwoKeysThatHashAlike) {
+    constexpr std::uint64_t Far = std::uint64_t{1} << 40;
     const std::vector<TFolderView::TName> Names{
-        {1, DT_REG, false}, {2, DT_REG, false}, {3, DT_REG, false}};
+        {7, DT_REG, false}, {5, DT_DIR, false}, {9, DT_LNK, false}};
     const std::vector<std::string_view> Keys{"b.mp3", "a.mp3", "b.mp3"};
-    const auto Listing = TFolderView::TListing::Make(Keys, Names);
-    ASSERT_NE(Listing, nullptr);
-    EXPECT_EQ(Listing->Size(), 2u);
-    ASSERT_NE(Listing->Find("b.mp3"), nullptr);
-    EXPECT_EQ(Listing->Find("b.mp3")->Inode, 1u);
-    ASSERT_NE(Listing->Find("a.mp3"), nullptr);
-    EXPECT_EQ(Listing->Find("a.mp3")->Inode, 2u);
-    EXPECT_EQ(Listing->Find("c.mp3"), nullptr);
+    const auto Inode = [](const TFolderView::TListing& L, std::string_view Key) {
+        const std::size_t I = L.IndexOf(Key);
+        return I < L.Size() ? L.At(I).Inode : 0;
+    };
+    for (const std::uint64_t Offset : {std::uint64_t{0}, Far}) {
+        std::vector<TFolderView::TName> Spread = Names;
+        Spread[0].Inode += Offset; // a folder whose numbers lie far apart
+        const auto Listing = TFolderView::TListing::Make(Keys, Spread);
+        ASSERT_NE(Listing, nullptr);
+        EXPECT_EQ(Listing->Size(), 2u) << "of one key the first listed stays";
+        EXPECT_EQ(Inode(*Listing, "b.mp3"), 7 + Offset);
+        EXPECT_EQ(Inode(*Listing, "a.mp3"), 5u);
+        EXPECT_EQ(Listing->IndexOf("c.mp3"), Listing->Size());
+        const std::size_t A = Listing->IndexOf("a.mp3");
+        EXPECT_EQ(Listing->At(A).Type, DT_DIR);
+        EXPECT_EQ(Listing->At(A).Access, TFolderView::TName::NotAsked);
+        Listing->SetAccess(A, EACCES);
+        EXPECT_EQ(Listing->At(A).Access, EACCES);
+        EXPECT_EQ(Listing->At(A).Type, DT_DIR);
+        EXPECT_EQ(Listing->At(A).Inode, 5u);
+    }
 
-    const auto ByLength = [](std::string_view Key) -> std::uint64_t { return Key.size(); };
+    const auto ByLength = [](std::string_view Key) -> std::uint64_t { return Key.size() << 20; };
     EXPECT_EQ(TFolderView::TListing::Make(Keys, Names, ByLength), nullptr);
     const std::vector<std::string_view> Apart{"b.mp3", "ab.mp3", "b.mp3"};
     const auto Kept = TFolderView::TListing::Make(Apart, Names, ByLength);
     ASSERT_NE(Kept, nullptr);
-    EXPECT_EQ(Kept->Find("ab.mp3")->Inode, 2u);
-    EXPECT_EQ(Kept->Find("b.mp3")->Inode, 1u);
+    EXPECT_EQ(Inode(*Kept, "ab.mp3"), 5u);
+    EXPECT_EQ(Inode(*Kept, "b.mp3"), 7u);
 }
 
 } // namespace
