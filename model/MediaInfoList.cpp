@@ -15,15 +15,27 @@ void TMediaInfoList::AddMedia(std::unique_ptr<TMediaInfo> Item) {
 
 namespace {
 
+// A pass over a million paths before any is read takes a while: the
+// window breathes meanwhile, told that none is read yet.
+void BreatheNowAndThen(const TMediaInfoList::TProgress& Progress, std::size_t I,
+                       std::size_t Count) {
+    if (Progress && I % 4096 == 4095)
+        Progress(0, static_cast<std::int32_t>(Count));
+}
+
 // Loads Count entries in order, reading the tags of those that have one
 // (not ".wma" files, which are never read) many at a time. PathOf(I) is
 // entry I's path; Load(I, Path, Tag) loads it.
 void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
-                 const std::function<void(std::size_t, const TTagRead&)>& Load) {
+                 const std::function<void(std::size_t, const TTagRead&)>& Load,
+                 const TMediaInfoList::TProgress& Progress) {
     std::vector<std::size_t> Reads;
-    for (std::size_t I = 0; I < Count; ++I)
+    Reads.reserve(Count);
+    for (std::size_t I = 0; I < Count; ++I) {
         if (TMediaInfo::ReadsTagAt(PathOf(I)))
             Reads.push_back(I);
+        BreatheNowAndThen(Progress, I, Count);
+    }
     std::size_t Next = 0; // the first entry not loaded yet
     const TTagRead Unread;
     ReadID3v1Tags(
@@ -41,9 +53,12 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
 
 void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProgress& Progress) {
     std::vector<const std::string*> Supported;
-    for (const std::string& File : Files)
-        if (IsSupportedFile(File))
-            Supported.push_back(&File);
+    Supported.reserve(Files.size());
+    for (std::size_t I = 0; I < Files.size(); ++I) {
+        if (IsSupportedFile(Files[I]))
+            Supported.push_back(&Files[I]);
+        BreatheNowAndThen(Progress, I, Files.size());
+    }
     const auto Total = static_cast<std::int32_t>(Supported.size());
     // The paths of one folder's run of files share a block.
     std::vector<TListedPath> Run;
@@ -60,7 +75,8 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
             Add(std::move(Item));
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, Total);
-        });
+        },
+        Progress);
 }
 
 void TMediaInfoList::RefreshAll(const TProgress& Progress) {
@@ -70,10 +86,7 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
     Paths.reserve(static_cast<std::size_t>(N));
     for (std::int32_t I = 0; I < N; ++I) {
         Paths.push_back(GetItem(I)->FileName());
-        // A million paths take a while to make: the window breathes
-        // meanwhile, none of them read yet.
-        if (Progress && I % 4096 == 4095)
-            Progress(0, N);
+        BreatheNowAndThen(Progress, static_cast<std::size_t>(I), static_cast<std::size_t>(N));
     }
     LoadInOrder(
         Paths.size(), [&Paths](std::size_t I) -> const std::string& { return Paths[I]; },
@@ -82,7 +95,8 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
             Item->LoadWithTag(Item->Path(), Read);
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, N);
-        });
+        },
+        Progress);
 }
 
 void TMediaInfoList::RefreshItem(std::int32_t Index) {
@@ -98,12 +112,30 @@ void TMediaInfoList::ChooseCodePage(std::optional<TCodePage> Page) {
     FChosen = Page;
 }
 
+namespace {
+
+// Whether a byte of Field lies beyond ASCII: a field without one says
+// nothing of a code page, trimmed or not.
+template <std::size_t N> bool BeyondAscii(const char (&Field)[N]) {
+    unsigned char Any = 0;
+    for (const char C : Field)
+        Any |= static_cast<unsigned char>(C);
+    return Any >= 0x80;
+}
+
+} // namespace
+
 void TMediaInfoList::DetectCodePage() {
     TCodePageDetector Detector;
     for (std::int32_t I = 0; I < Count(); ++I) {
-        const TID3v1Tag& Tag = GetItem(I)->Tag();
-        if (!IsID3v1Tag(Tag))
+        const TMediaInfo& Entry = *GetItem(I);
+        // Most tags are plain ASCII: a million of them are passed over
+        // without making each trimmed record.
+        const TID3v1Tag& End = Entry.End();
+        if (!IsID3v1Tag(End) || !(BeyondAscii(End.Title) || BeyondAscii(End.Artist) ||
+                                  BeyondAscii(End.Album) || BeyondAscii(End.Comment)))
             continue;
+        const TID3v1Tag Tag = Entry.Tag();
         for (const std::string_view Field : {TagFieldView(Tag.Title), TagFieldView(Tag.Artist),
                                              TagFieldView(Tag.Album), TagFieldView(Tag.Comment)})
             Detector.Add(Field);

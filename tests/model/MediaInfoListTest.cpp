@@ -44,6 +44,21 @@ TEST(MediaInfoList, AddFilesKeepsOrderDuplicatesAndSkipsOtherTypes) {
     EXPECT_EQ(List.GetItem(0)->FileName(), "/m/a.mp3");
 }
 
+// A list of a million paths is gone over before its first file is read:
+// the load tells meanwhile that it works, none read yet, so that a window
+// can breathe.
+TEST(MediaInfoList, ALongLoadTellsItWorksBeforeItsFirstRead) {
+    std::vector<std::string> Paths(10000, "/no/such/folder/x.txt");
+    Paths.push_back("/no/such/folder/a.mp3");
+    TMediaInfoList List;
+    std::vector<std::int32_t> Done;
+    List.AddFiles(Paths, [&Done](std::int32_t N, std::int32_t) { Done.push_back(N); });
+    ASSERT_EQ(List.Count(), 1);
+    ASSERT_GE(Done.size(), 3u);
+    EXPECT_EQ(Done.front(), 0);
+    EXPECT_EQ(Done.back(), 1);
+}
+
 TEST(MediaInfoList, AddMediaRefusesOtherTypes) {
     TMediaInfoList List;
     List.AddMedia(Entry("/m/a.flac"));
