@@ -47,24 +47,22 @@ public:
     };
 
     // A folder's names as listed, by Key(), kept while the preview stays on
-    // for every file of the list, in 12 bytes a name (a name alone is 19
-    // bytes and more): not the name but 48 bits of a hash of it, in order,
-    // found by halving, with its type and access answer in the same 8
-    // bytes; its inode number as the distance from the folder's lowest
-    // (the numbers of one folder lie close together; where not, whole).
-    // Two names of one folder that hash alike leave it without a listing
-    // (Make() gives none), as a folder that cannot be read. A name that is
-    // not listed may still hash like one that is, with odds of one in 2^48
-    // a lookup in a folder of a thousand names: the plan then takes it for
+    // for every file of the list, in 12 bytes a name (a name of a music
+    // file alone takes 20 or more): not the name but 48 bits of a hash of
+    // it, in order, found by halving, with its type and access answer in
+    // the same 8 bytes; its inode number as the distance from the folder's
+    // lowest (the numbers of one folder lie close together; where not,
+    // whole). Two names of one folder that hash alike leave it without a
+    // listing (Make() gives none), as a folder that cannot be read. A name
+    // that is not listed may still hash like one that is, with odds of N
+    // in 2^48 a lookup in a folder of N names: the plan then takes it for
     // that file, and at worst refuses a rename onto it as taken; the run's
     // own calls never replace a file nor write one that is not the file
     // read.
     class TListing {
     public:
         using THashOf = std::uint64_t (*)(std::string_view Key);
-        static std::uint64_t HashOf(std::string_view Key) noexcept {
-            return std::hash<std::string_view>{}(Key);
-        }
+        static std::uint64_t HashOf(std::string_view Key) noexcept { return THash{}(Key); }
         // Name I goes by Keys[I]; of two names with one key the first
         // listed is kept. nullptr when two different keys hash alike.
         static std::shared_ptr<TListing> Make(const std::vector<std::string_view>& Keys,
