@@ -109,26 +109,37 @@ std::optional<TFolderView::TName> TFolderView::TFolder::Find(std::string_view Na
 std::shared_ptr<TFolderView::TListing>
 TFolderView::TListing::Make(const std::vector<std::string_view>& Keys,
                             const std::vector<TName>& Names, THashOf Hash) {
+    std::vector<std::uint64_t> Whole(Keys.size());
+    for (std::size_t I = 0; I < Keys.size(); ++I)
+        Whole[I] = Hash(Keys[I]);
     std::vector<std::pair<std::uint64_t, std::uint32_t>> Order(Keys.size());
-    for (std::size_t I = 0; I < Order.size(); ++I)
-        Order[I] = {Hash(Keys[I]) & HashBits, static_cast<std::uint32_t>(I)};
-    // By hash, and of one hash in listing order.
-    std::sort(Order.begin(), Order.end());
-    std::shared_ptr<TListing> Listing(new TListing(Hash));
     std::vector<std::uint32_t> Kept;
-    Kept.reserve(Order.size());
-    Listing->FSlots.reserve(Order.size());
-    for (std::size_t I = 0; I < Order.size(); ++I) {
-        const auto [H, At] = Order[I];
-        if (I > 0 && Order[I - 1].first == H) {
-            if (Keys[Order[I - 1].second] != Keys[At])
-                return nullptr;
-            continue; // the same key listed again: the first stays
+    std::shared_ptr<TListing> Listing;
+    // Two names whose 48 bits meet (in a folder of a million names, about
+    // one time in 560) are most likely kept apart by another seed.
+    for (std::uint8_t Seed = 0; !Listing && Seed < Seeds; ++Seed) {
+        for (std::size_t I = 0; I < Order.size(); ++I)
+            Order[I] = {Spread(Whole[I], Seed) & HashBits, static_cast<std::uint32_t>(I)};
+        // By hash, and of one hash in listing order.
+        std::sort(Order.begin(), Order.end());
+        Listing.reset(new TListing(Hash, Seed));
+        Kept.clear();
+        Kept.reserve(Order.size());
+        Listing->FSlots.reserve(Order.size());
+        for (std::size_t I = 0; Listing && I < Order.size(); ++I) {
+            const auto [H, At] = Order[I];
+            if (I > 0 && Order[I - 1].first == H) {
+                if (Keys[Order[I - 1].second] != Keys[At])
+                    Listing.reset();
+                continue; // the same key listed again: the first stays
+            }
+            Kept.push_back(At);
+            // Every DT_ type fits in its 8 bits, and every errno in the last 8.
+            Listing->FSlots.push_back(H | std::uint64_t{Names[At].Type} << 8 | Names[At].Access);
         }
-        Kept.push_back(At);
-        // Every DT_ type fits in its 8 bits, and every errno in the last 8.
-        Listing->FSlots.push_back(H | std::uint64_t{Names[At].Type} << 8 | Names[At].Access);
     }
+    if (!Listing)
+        return nullptr;
     std::uint64_t Lowest = UINT64_MAX, Highest = 0;
     for (const std::uint32_t At : Kept) {
         Lowest = std::min(Lowest, Names[At].Inode);
@@ -147,8 +158,17 @@ TFolderView::TListing::Make(const std::vector<std::string_view>& Keys,
     return Listing;
 }
 
+std::uint64_t TFolderView::TListing::Spread(std::uint64_t Hash, std::uint8_t Seed) {
+    // One to one (the finisher of splitmix64), so that only two hashes
+    // alike in all 64 bits meet under every seed.
+    std::uint64_t Z = Hash ^ (Seed * 0x9E3779B97F4A7C15);
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EB;
+    return Z ^ (Z >> 31);
+}
+
 std::size_t TFolderView::TListing::IndexOf(std::string_view Key) const {
-    const std::uint64_t H = FHash(Key) & HashBits;
+    const std::uint64_t H = Spread(FHash(Key), FSeed) & HashBits;
     const auto It = std::lower_bound(FSlots.begin(), FSlots.end(), H);
     return It != FSlots.end() && (*It & HashBits) == H
                ? static_cast<std::size_t>(It - FSlots.begin())

@@ -52,8 +52,10 @@ public:
     // it, in order, found by halving, with its type and access answer in
     // the same 8 bytes; its inode number as the distance from the folder's
     // lowest (the numbers of one folder lie close together; where not,
-    // whole). Two names of one folder that hash alike leave it without a
-    // listing (Make() gives none), as a folder that cannot be read. A name
+    // whole). Two names of one folder whose 48 bits meet are kept apart by
+    // hashing again with another seed; two that meet under every seed (or
+    // whose whole hashes are one) leave the folder without a listing
+    // (Make() gives none), as a folder that cannot be read. A name
     // that is not listed may still hash like one that is, with odds of N
     // in 2^48 a lookup in a folder of N names: the plan then takes it for
     // that file, and at worst refuses a rename onto it as taken; the run's
@@ -64,7 +66,8 @@ public:
         using THashOf = std::uint64_t (*)(std::string_view Key);
         static std::uint64_t HashOf(std::string_view Key) noexcept { return THash{}(Key); }
         // Name I goes by Keys[I]; of two names with one key the first
-        // listed is kept. nullptr when two different keys hash alike.
+        // listed is kept. nullptr when two different keys meet under every
+        // seed.
         static std::shared_ptr<TListing> Make(const std::vector<std::string_view>& Keys,
                                               const std::vector<TName>& Names,
                                               THashOf Hash = HashOf);
@@ -74,12 +77,18 @@ public:
         TName At(std::size_t I) const;
         void SetAccess(std::size_t I, std::uint8_t Access);
 
-    private:
-        explicit TListing(THashOf Hash) : FHash(Hash) {}
+        static constexpr std::uint8_t Seeds = 4;
+        // A key's whole hash as the listing spreads it under Seed; its high
+        // 48 bits are what the listing keeps.
+        static std::uint64_t Spread(std::uint64_t Hash, std::uint8_t Seed);
         static constexpr std::uint64_t HashBits = ~std::uint64_t{0xFFFF};
+
+    private:
+        TListing(THashOf Hash, std::uint8_t Seed) : FHash(Hash), FSeed(Seed) {}
         // The hash's high 48 bits, then the type, then the access answer.
         std::vector<std::uint64_t> FSlots;
         THashOf FHash;
+        std::uint8_t FSeed;
         std::uint64_t FLowestInode = 0;
         std::vector<std::uint32_t> FNearInodes; // from the lowest, or
         std::vector<std::uint64_t> FInodes;     // whole, when they lie far apart

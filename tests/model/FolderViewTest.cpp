@@ -117,4 +117,41 @@ TEST(FolderListing, GivesBackEachFileByItsKeyAndRefusesTwoKeysThatHashAlike) {
     EXPECT_EQ(Inode(*Kept, "b.mp3"), 7u);
 }
 
+// The inverse of TListing::Spread under the first seed: a hash that the
+// listing spreads to Spread.
+std::uint64_t UnSpread(std::uint64_t Spread) {
+    const auto UnXorShift = [](std::uint64_t Y, int Shift) {
+        std::uint64_t X = Y;
+        for (int I = 0; I < 64 / Shift + 1; ++I)
+            X = Y ^ (X >> Shift);
+        return X;
+    };
+    const auto Inverse = [](std::uint64_t C) {
+        std::uint64_t X = C; // right in 3 bits, then twice as many each step
+        for (int I = 0; I < 5; ++I)
+            X *= 2 - C * X;
+        return X;
+    };
+    std::uint64_t Z = UnXorShift(Spread, 31) * Inverse(0x94D049BB133111EB);
+    Z = UnXorShift(Z, 27) * Inverse(0xBF58476D1CE4E5B9);
+    return UnXorShift(Z, 30);
+}
+
+std::uint64_t MeetingA, MeetingB;
+
+TEST(FolderListing, KeepsApartTwoNamesWhoseKeptBitsMeetUnderOneSeed) {
+    using TListing = TFolderView::TListing;
+    MeetingA = UnSpread(0x123456789ABC0000);
+    MeetingB = UnSpread(0x123456789ABC0001);
+    ASSERT_EQ(TListing::Spread(MeetingA, 0), 0x123456789ABC0000u);
+    ASSERT_EQ(TListing::Spread(MeetingB, 0) & TListing::HashBits,
+              TListing::Spread(MeetingA, 0) & TListing::HashBits);
+    const auto Meeting = [](std::string_view Key) { return Key == "a.mp3" ? MeetingA : MeetingB; };
+    const std::vector<TFolderView::TName> Names{{5, DT_REG, false}, {7, DT_REG, false}};
+    const auto Listing = TListing::Make({"a.mp3", "b.mp3"}, Names, Meeting);
+    ASSERT_NE(Listing, nullptr);
+    EXPECT_EQ(Listing->At(Listing->IndexOf("a.mp3")).Inode, 5u);
+    EXPECT_EQ(Listing->At(Listing->IndexOf("b.mp3")).Inode, 7u);
+}
+
 } // namespace
