@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <map>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -134,10 +136,13 @@ void THistory::TakeOver(std::vector<TNote>& Notes) {
     struct TFound {
         std::string File;
         TChange Change;
+        std::string Window;
+        unsigned long long Place = 0; // the window's own count of its changes
     };
     std::vector<TFound> Found;
     // The journals of this window's own earlier life, and of windows gone.
-    auto Consider = [&](const std::string& File, const std::string& Name, TState State) {
+    auto Consider = [&](const std::string& File, const std::string& Name, TState State,
+                        const std::string& Window, unsigned long long Place) {
         TBatchJournal Journal;
         Journal.KeepAt(FFolder, File);
         const TBatchJournal::TRecovery Recovery = Journal.Recover();
@@ -153,7 +158,7 @@ void THistory::TakeOver(std::vector<TNote>& Notes) {
         Change.StartedMs = Journal.StartedMs();
         Change.State = State;
         Change.Files = State == TState::TakenBack ? Recovery.Records : Journal.ChangeCount();
-        Found.push_back({File, Change});
+        Found.push_back({File, Change, Window, Place});
     };
     for (const auto& [Window, Journals] : ByWindow) {
         if (Window == FWindow)
@@ -167,17 +172,21 @@ void THistory::TakeOver(std::vector<TNote>& Notes) {
             continue; // a window that lives
         }
         for (const TJournalName& Name : Journals)
-            Consider(Name.Name + SuffixOf(Name.State), Name.Name, Name.State);
+            Consider(Name.Name + SuffixOf(Name.State), Name.Name, Name.State, Window,
+                     std::strtoull(Name.Name.c_str() + Window.size() + 1, nullptr, 10));
         if (Fd >= 0) {
             Door::Unlink(LockPath.c_str());
             Door::Close(Fd);
         }
     }
     if (Legacy)
-        Consider(LegacyJournal, LegacyJournal, TState::InEffect);
+        Consider(LegacyJournal, LegacyJournal, TState::InEffect, std::string(), 0);
 
-    std::stable_sort(Found.begin(), Found.end(), [](const TFound& A, const TFound& B) {
-        return A.Change.StartedMs < B.Change.StartedMs;
+    // Two changes of one window may start in the same millisecond: its own
+    // count of them tells their order then, not the folder's listing.
+    std::sort(Found.begin(), Found.end(), [](const TFound& A, const TFound& B) {
+        return std::tie(A.Change.StartedMs, A.Window, A.Place) <
+               std::tie(B.Change.StartedMs, B.Window, B.Place);
     });
     bool Renamed = false;
     for (TFound& Taken : Found) {

@@ -5,6 +5,7 @@
 #include "journal/History.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
+#include "journal/JournalFile.h"
 #include "plans/RenamePlan.h"
 #include "plans/TagPlan.h"
 
@@ -166,6 +167,24 @@ TEST_F(HistoryTest, TheJournalOfTheLastBatchThatEarlierVersionsKeptIsTakenOver) 
     EXPECT_FALSE(FileExists(State + "/last-batch.journal"));
     EXPECT_EQ(UndoNext(History), 1);
     EXPECT_EQ(OnDisk(), Strings{"Band-Song.mp3"});
+}
+
+TEST_F(HistoryTest, ChangesOfAWindowGoneThatStartedInOneMillisecondKeepTheirOrder) {
+    // Journals of a window that died, each telling its place by the number
+    // of files it changed; the folder lists them in an order of its own.
+    ASSERT_EQ(PrepareStateFolder(State), "");
+    const int Count = 12;
+    for (int Place = 1; Place <= Count; ++Place) {
+        TJournalFile Journal(State, "w00000000deadbeef-" +
+                                        std::to_string(1000000 + Place).substr(1) + ".journal");
+        Journal.Create({TBatchKind::Rename, 1'700'000'000'000, {}});
+        Journal.Finish(static_cast<std::uint32_t>(Place));
+    }
+    THistory History;
+    History.Open(State);
+    ASSERT_EQ(History.Changes().size(), static_cast<std::size_t>(Count));
+    for (int Place = 1; Place <= Count; ++Place)
+        EXPECT_EQ(History.Changes()[Place - 1].Files, static_cast<std::size_t>(Place));
 }
 
 TEST_F(HistoryTest, AChangeThatCannotBeTakenBackWholeStaysAndCtrlZGoesOnPastIt) {
