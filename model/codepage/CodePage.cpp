@@ -72,13 +72,6 @@ TConverters& Converters() {
 
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
 
-bool IsAscii(std::string_view Text) {
-    for (const char C : Text)
-        if (static_cast<unsigned char>(C) >= 0x80)
-            return false;
-    return true;
-}
-
 // Converts In through Cd into Out; calls Bad(Consumed) for an input that
 // does not convert, which says how many bytes of In it stands for.
 template <class F> void Convert(iconv_t Cd, std::string_view In, std::string& Out, F&& Bad) {

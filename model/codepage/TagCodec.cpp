@@ -81,6 +81,8 @@ TTagCodec TTagCodec::Chosen(TCodePage Page) {
 }
 
 std::string TTagCodec::Decode(std::string_view Bytes) const {
+    if (IsAscii(Bytes))
+        return std::string(Bytes);
     if (!IsValidUtf8(Bytes))
         return DecodeText(Bytes, FPage);
     std::string InPage;
@@ -89,7 +91,8 @@ std::string TTagCodec::Decode(std::string_view Bytes) const {
 
 void TTagCodec::CheckReadBack(TEncoded& Encoded, std::string_view Text) const {
     // Text that is no UTF-8 at all is stored as it is, and never was text.
-    if (!Encoded.Unstorable.empty() || !IsValidUtf8(Text))
+    if (!Encoded.Unstorable.empty() || (Encoded.Bytes == Text && IsAscii(Text)) ||
+        !IsValidUtf8(Text))
         return;
     if (std::string Back = Decode(Encoded.Bytes); Back != Text)
         Encoded.ReadsBackAs = std::move(Back);

@@ -35,11 +35,22 @@ std::size_t Utf8SequenceLength(std::string_view Bytes, std::size_t I) {
 
 bool IsValidUtf8(std::string_view Bytes) {
     for (std::size_t I = 0; I < Bytes.size();) {
+        if (static_cast<unsigned char>(Bytes[I]) < 0x80) {
+            ++I;
+            continue;
+        }
         const std::size_t Length = Utf8SequenceLength(Bytes, I);
         if (Length == 0)
             return false;
         I += Length;
     }
+    return true;
+}
+
+bool IsAscii(std::string_view Bytes) {
+    for (const char C : Bytes)
+        if (static_cast<unsigned char>(C) >= 0x80)
+            return false;
     return true;
 }
 

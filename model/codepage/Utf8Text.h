@@ -14,6 +14,10 @@ std::size_t Utf8SequenceLength(std::string_view Bytes, std::size_t I);
 
 bool IsValidUtf8(std::string_view Bytes);
 
+// Whether every byte is below 0x80: text that every code page stores and
+// reads as itself.
+bool IsAscii(std::string_view Bytes);
+
 // The UTF-16 units valid UTF-8 Text takes: one a character, two beyond
 // U+FFFF.
 std::size_t Utf16Length(std::string_view Text);

@@ -224,6 +224,14 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         return FFolders[FLast];
     const std::string Folder = FolderPart(Path);
     FLastSpelling = Folder;
+    if (FFolders.empty() && FFacts) {
+        // A click plans the folders the plan before it kept: room for
+        // them all, not tables grown again and again.
+        const std::size_t Expected = FFacts->FFolders.size();
+        FFolders.reserve(Expected);
+        FBySpelling.reserve(Expected);
+        FByIdentity.reserve(Expected);
+    }
     const auto Known = FBySpelling.find(Folder);
     if (Known != FBySpelling.end())
         return FFolders[FLast = Known->second];
