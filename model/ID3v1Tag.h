@@ -29,8 +29,9 @@ inline constexpr std::size_t ID3v1TagSize = sizeof(TID3v1Tag);
 // The field's bytes up to the first zero byte; the whole field when it holds
 // none (a full 30-byte title is not terminated).
 template <std::size_t N> std::string_view TagFieldView(const char (&Field)[N]) {
-    return std::string_view(Field,
-                            static_cast<std::size_t>(std::find(Field, Field + N, '\0') - Field));
+    const void* End = std::memchr(Field, '\0', N);
+    return std::string_view(
+        Field, End ? static_cast<std::size_t>(static_cast<const char*>(End) - Field) : N);
 }
 
 // The same text as a string of its own.

@@ -1,5 +1,8 @@
 #include "codepage/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 std::size_t Utf8SequenceLength(std::string_view Bytes, std::size_t I) {
     const auto Byte = [&](std::size_t K) { return static_cast<unsigned char>(Bytes[K]); };
     const unsigned char Lead = Byte(I);
@@ -48,8 +51,16 @@ bool IsValidUtf8(std::string_view Bytes) {
 }
 
 bool IsAscii(std::string_view Bytes) {
-    for (const char C : Bytes)
-        if (static_cast<unsigned char>(C) >= 0x80)
+    // Eight bytes at a time: every field of every row of a plan is asked.
+    constexpr std::uint64_t HighBits = 0x8080808080808080u;
+    std::size_t I = 0;
+    for (std::uint64_t Word; I + sizeof Word <= Bytes.size(); I += sizeof Word) {
+        std::memcpy(&Word, Bytes.data() + I, sizeof Word);
+        if (Word & HighBits)
+            return false;
+    }
+    for (; I < Bytes.size(); ++I)
+        if (static_cast<unsigned char>(Bytes[I]) >= 0x80)
             return false;
     return true;
 }

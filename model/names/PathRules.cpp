@@ -3,12 +3,14 @@
 #include "codepage/Utf8Text.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::string_view::size_type LastPathSeparator(std::string_view Path) {
-    for (auto I = Path.size(); I-- > 0;)
-        if (IsPathSeparator(Path[I]))
-            return I;
-    return std::string_view::npos;
+    // Every row of a plan asks this of its path: the C library's search for
+    // the one separator IsPathSeparator() knows.
+    const void* At = Path.empty() ? nullptr : ::memrchr(Path.data(), '/', Path.size());
+    return At ? static_cast<std::string_view::size_type>(static_cast<const char*>(At) - Path.data())
+              : std::string_view::npos;
 }
 
 std::string_view ExtractFileName(std::string_view Path) {

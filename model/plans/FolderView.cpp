@@ -194,7 +194,9 @@ void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::
     Moved.Place = TName::NotListed;
     std::string FromFolded, ToFolded;
     const std::string_view FromKey = Key(From, FromFolded);
-    if (!Taken.empty())
+    // Found as Find() gives it: a name taken by this batch, or else the
+    // listed file at its place, which no taken name stands over.
+    if (Found.FromBatch)
         Taken.erase(FromKey);
     if (Listing) {
         // A plan renames most files of a folder: room for a name taken by
@@ -203,7 +205,9 @@ void TFolderView::TFolder::Move(std::string_view From, const TName& Found, std::
             Freed.resize(Listing->Size());
             Taken.reserve(Listing->Size());
         }
-        if (const std::size_t I = Listing->IndexOf(FromKey); I < Freed.size())
+        const std::size_t I =
+            Found.Place != TName::NotListed ? Found.Place : Listing->IndexOf(FromKey);
+        if (I < Freed.size())
             Freed[I] = true;
     }
     const std::string_view ToKey = Key(To, ToFolded);

@@ -127,7 +127,7 @@ public:
         // counts, else folded into Folded.
         std::string_view Key(std::string_view Name, std::string& Folded) const;
         std::optional<TName> Find(std::string_view Name) const;
-        // Moves the name From, found as Found, to To.
+        // Moves the name From, found as Found (as Find() gave it), to To.
         void Move(std::string_view From, const TName& Found, std::string_view To);
     };
 

@@ -58,6 +58,16 @@ TEST(Utf8Text, ValidityLatin1AndNames) {
     for (const std::string Bad :
          {"Caf\xE9", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF5\x80\x80\x80"})
         EXPECT_FALSE(IsValidUtf8(Bad)) << Bad;
+    // A byte beyond ASCII at any place, within the words it is read by or
+    // after them.
+    const std::string Plain = "Band - Song of 1999 x";
+    EXPECT_TRUE(IsAscii(Plain));
+    for (std::size_t At = 0; At < Plain.size(); ++At) {
+        std::string Text = Plain;
+        Text[At] = '\xE9';
+        EXPECT_FALSE(IsAscii(Text)) << At;
+        EXPECT_FALSE(IsValidUtf8(Text)) << At;
+    }
     EXPECT_EQ(Latin1ToUtf8("Jos\xE9 \xFF!"), "Jos\xC3\xA9 \xC3\xBF!");
     EXPECT_EQ(AsUtf8("Jos\xE9"), "Jos\xC3\xA9");
     EXPECT_EQ(AsUtf8("Jos\xC3\xA9"), "Jos\xC3\xA9") << "UTF-8 is not converted twice";
