@@ -137,6 +137,9 @@ std::vector<std::string> SplitBaseName(std::string_view BaseName) {
     std::vector<std::string> Pieces;
     if (BaseName.empty())
         return Pieces;
+    // Asked of every row at every click on a tag pattern: one vector made
+    // to measure, not one grown piece by piece.
+    Pieces.reserve(static_cast<std::size_t>(std::count(BaseName.begin(), BaseName.end(), '-')) + 1);
     std::size_t Start = 0;
     for (std::size_t Dash; (Dash = BaseName.find('-', Start)) != std::string_view::npos;
          Start = Dash + 1)
@@ -152,6 +155,7 @@ TFill FillTagFromPieces(TID3v1Tag& Tag, const std::vector<std::string>& Pieces, 
     if (Pieces.size() != Fields.size())
         return TFill::Misfit;
     std::vector<std::string> Stored;
+    Stored.reserve(Pieces.size());
     std::string Refused, ReadsBack;
     std::uint8_t Cut = 0, Utf8 = 0;
     for (const std::string& Piece : Pieces) {
