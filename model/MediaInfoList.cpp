@@ -1,6 +1,7 @@
 #include "MediaInfoList.h"
 
 #include "codepage/CodePageDetection.h"
+#include "codepage/Utf8Text.h"
 #include "door/TagReads.h"
 #include "names/PathRules.h"
 
@@ -112,28 +113,19 @@ void TMediaInfoList::ChooseCodePage(std::optional<TCodePage> Page) {
     FChosen = Page;
 }
 
-namespace {
-
-// Whether a byte of Field lies beyond ASCII: a field without one says
-// nothing of a code page, trimmed or not.
-template <std::size_t N> bool BeyondAscii(const char (&Field)[N]) {
-    unsigned char Any = 0;
-    for (const char C : Field)
-        Any |= static_cast<unsigned char>(C);
-    return Any >= 0x80;
-}
-
-} // namespace
-
 void TMediaInfoList::DetectCodePage() {
     TCodePageDetector Detector;
     for (std::int32_t I = 0; I < Count(); ++I) {
         const TMediaInfo& Entry = *GetItem(I);
         // Most tags are plain ASCII: a million of them are passed over
-        // without making each trimmed record.
+        // without making each trimmed record (a field without a byte beyond
+        // ASCII says nothing of a code page, trimmed or not).
         const TID3v1Tag& End = Entry.End();
-        if (!IsID3v1Tag(End) || !(BeyondAscii(End.Title) || BeyondAscii(End.Artist) ||
-                                  BeyondAscii(End.Album) || BeyondAscii(End.Comment)))
+        const auto Plain = [](const auto& Field) {
+            return IsAscii(std::string_view(Field, sizeof Field));
+        };
+        if (!IsID3v1Tag(End) ||
+            (Plain(End.Title) && Plain(End.Artist) && Plain(End.Album) && Plain(End.Comment)))
             continue;
         const TID3v1Tag Tag = Entry.Tag();
         for (const std::string_view Field : {TagFieldView(Tag.Title), TagFieldView(Tag.Artist),
