@@ -87,7 +87,8 @@ void TMediaInfo::Judge(const TTagRead& Read) {
     FModifiedNsec = Read.Identity.ModifiedNsec;
     FType = static_cast<std::uint16_t>(Read.Identity.Type);
     FReadError = static_cast<std::uint8_t>(Read.Error);
-    FStatus = static_cast<std::uint8_t>(JudgeTag(Read.Tag).Status);
+    FStatus = static_cast<std::uint8_t>(JudgeTag(Read.Tag).Status) & 0xF;
+    FAccess = static_cast<std::uint8_t>(Read.Access) & 0xF;
 }
 
 std::string_view TMediaInfo::StatusText() const {

@@ -61,6 +61,10 @@ public:
     const TID3v1Tag& End() const { return FEnd; }
     // Why the file could not be read (errno), 0 when it was read or looked at.
     int ReadError() const { return FReadError; }
+    // Whether the file may be written, as its look at it told when the tag
+    // was read (Unknown where it could not tell for sure): a fact of the
+    // load, as old as Identity().
+    TModeAccess Access() const { return static_cast<TModeAccess>(FAccess); }
 
 private:
     void LoadInfo();
@@ -73,7 +77,8 @@ private:
     // it, the status text not at all; the identity is kept field by field
     // with the small ones packed together, so that an entry takes 184
     // bytes, one allocator block of 192. The file type bits (S_IFMT) fit
-    // in 16 bits, and every errno of Linux in 8 (the largest is 133).
+    // in 16 bits, every errno of Linux in 8 (the largest is 133), and the
+    // status and the access answer in four bits each.
     TListedPath FPath;
     TID3v1Tag FEnd = EmptyID3v1Tag();
     std::uint64_t FDevice = 0;
@@ -83,5 +88,6 @@ private:
     std::uint32_t FModifiedNsec = 0;
     std::uint16_t FType = 0;
     std::uint8_t FReadError = 0;
-    std::uint8_t FStatus = msComplete;
+    std::uint8_t FStatus : 4 = msComplete;
+    std::uint8_t FAccess : 4 = 0;
 };

@@ -26,15 +26,28 @@ void BreatheNowAndThen(const TMediaInfoList::TProgress& Progress, std::size_t I,
 
 // Loads Count entries in order, reading the tags of those that have one
 // (not ".wma" files, which are never read) many at a time. PathOf(I) is
-// entry I's path; Load(I, Path, Tag) loads it.
+// entry I's path; Load(I, Path, Tag) loads it. Each folder is watched
+// before its files are looked at, so that no change of their rights after
+// the look goes unseen.
 void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
                  const std::function<void(std::size_t, const TTagRead&)>& Load,
-                 const TMediaInfoList::TProgress& Progress) {
+                 const TMediaInfoList::TProgress& Progress, TRightsWatch& Watch) {
     std::vector<std::size_t> Reads;
     Reads.reserve(Count);
+    Watch.BeginLoad();
+    std::string_view LastFolder;
     for (std::size_t I = 0; I < Count; ++I) {
-        if (TMediaInfo::ReadsTagAt(PathOf(I)))
+        const std::string& Path = PathOf(I);
+        if (TMediaInfo::ReadsTagAt(Path)) {
             Reads.push_back(I);
+            // Files of a folder come together: one watch for their run.
+            const auto Sep = LastPathSeparator(Path);
+            const std::string_view Folder =
+                std::string_view(Path).substr(0, Sep == std::string::npos ? 0 : Sep + 1);
+            if (Reads.size() == 1 || Folder != LastFolder)
+                Watch.Watch(FolderPart(Path));
+            LastFolder = Folder;
+        }
         BreatheNowAndThen(Progress, I, Count);
     }
     std::size_t Next = 0; // the first entry not loaded yet
@@ -77,10 +90,13 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, Total);
         },
-        Progress);
+        Progress, FRightsWatch);
 }
 
 void TMediaInfoList::RefreshAll(const TProgress& Progress) {
+    // Every entry is looked at anew: what was told of the folders before
+    // is of the looks it replaces.
+    FRightsWatch.Clear();
     const std::int32_t N = Count();
     // The reads in flight need the paths whole while they last.
     std::vector<std::string> Paths;
@@ -97,7 +113,17 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, N);
         },
-        Progress);
+        Progress, FRightsWatch);
+}
+
+void TMediaInfoList::Clear() {
+    TObjectList::Clear();
+    FRightsWatch.Clear();
+}
+
+void TMediaInfoList::Swap(TMediaInfoList& Other) {
+    TObjectList::Swap(Other);
+    FRightsWatch.Swap(Other.FRightsWatch);
 }
 
 void TMediaInfoList::RefreshItem(std::int32_t Index) {

@@ -6,6 +6,7 @@
 #include "CorvaneError.h"
 #include "MediaInfo.h"
 #include "codepage/TagCodec.h"
+#include "door/RightsWatch.h"
 
 #include <cstdint>
 #include <functional>
@@ -102,6 +103,14 @@ public:
     void RefreshAll(const TProgress& Progress = {});
     // An index outside the list is ignored.
     void RefreshItem(std::int32_t Index);
+    // These two take the watch on the listed folders along.
+    void Clear();
+    void Swap(TMediaInfoList& Other);
+
+    // What the kernel told of changed rights in the listed folders since
+    // their files were read: where it told nothing, TMediaInfo::Access()
+    // still holds.
+    const TRightsWatch& RightsWatch() const { return FRightsWatch; }
 
     // How the text of the listed tags is read and written: in the code page
     // chosen (nothing: "Automatic"), or in the one detected.
@@ -118,6 +127,7 @@ public:
     bool DetectedFromTooLittle() const { return FTooLittle; }
 
 private:
+    TRightsWatch FRightsWatch;
     std::optional<TCodePage> FChosen, FDetected;
     bool FTooLittle = false;
 };

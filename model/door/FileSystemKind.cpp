@@ -1,5 +1,6 @@
 #include "door/FileSystemKind.h"
 
+#include "door/AccessByMode.h"
 #include "door/FileHandle.h"
 #include "door/RenameNoReplace.h"
 #include "door/SystemCalls.h"
@@ -80,14 +81,19 @@ TNameRules NameRulesOfType(std::string_view Type) {
     return TNameRules::Posix;
 }
 
-TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device, long* NameLength) {
+TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device, long* NameLength,
+                       bool* RightsByMode) {
     struct statfs Info;
     if (NameLength)
         *NameLength = 0;
+    if (RightsByMode)
+        *RightsByMode = false;
     if (Door::StatFs(Folder.c_str(), Info) != 0)
         return TNameRules::Posix;
     if (NameLength)
         *NameLength = static_cast<long>(Info.f_namelen);
+    if (RightsByMode)
+        *RightsByMode = ModeAccessHoldsOn(Info);
     const auto Magic = static_cast<std::uint32_t>(Info.f_type);
     for (const std::uint32_t Family : FamilyMagic)
         if (Magic == Family)

@@ -16,8 +16,11 @@
 // device. The user-space exFAT and NTFS drivers show there only as
 // "fuseblk"; they count in the family. NameLength, when given, gets the
 // longest name the file system takes, in bytes, from the same statfs (0
-// when it fails).
-TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device, long* NameLength = nullptr);
+// when it fails); RightsByMode, when given, whether its files' rights are
+// told by their looks (ModeAccessHoldsOn in door/AccessByMode.h; false when
+// it fails).
+TNameRules NameRulesOf(const std::string& Folder, std::uint64_t Device, long* NameLength = nullptr,
+                       bool* RightsByMode = nullptr);
 
 // The same, from a mount table's file system type ("vfat", "fuseblk",
 // "fuse.sshfs"; "" when the table does not give it): for a test of the

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
@@ -79,6 +80,10 @@ int StatAt(int Dir, const char* Path, struct stat& Info, int Flags) {
 
 int AccessAt(int Dir, const char* Path, int Mode, int Flags) {
     return Through(false, -1, [&] { return ::faccessat(Dir, Path, Mode, Flags); });
+}
+
+int WatchFolder(int Instance, const char* Path, std::uint32_t Events) {
+    return Through(false, -1, [&] { return ::inotify_add_watch(Instance, Path, Events); });
 }
 
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset) {

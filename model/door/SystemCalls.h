@@ -10,6 +10,7 @@
 // replaces, and the reads of many tags at once.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <dirent.h>
@@ -31,6 +32,8 @@ int Close(int Fd);
 int FStat(int Fd, struct stat& Info);
 int StatAt(int Dir, const char* Path, struct stat& Info, int Flags);
 int AccessAt(int Dir, const char* Path, int Mode, int Flags);
+// inotify_add_watch(2) on the instance Instance.
+int WatchFolder(int Instance, const char* Path, std::uint32_t Events);
 ssize_t PRead(int Fd, void* Buffer, std::size_t Count, off_t Offset);
 ssize_t PWrite(int Fd, const void* Buffer, std::size_t Count, off_t Offset);
 ssize_t Write(int Fd, const void* Buffer, std::size_t Count);

@@ -77,7 +77,7 @@ public:
     // Reads; false when the kernel refused the queue itself.
     bool ReadChunk(std::size_t First, std::size_t N,
                    const std::function<const std::string&(std::size_t)>& PathOf,
-                   std::array<TTagRead, InFlight>& Reads) {
+                   const TRightsNow& Me, std::array<TTagRead, InFlight>& Reads) {
         std::array<struct statx, InFlight> Info;
         std::array<bool, InFlight> Regular{};
         std::array<int, InFlight> Failure{};
@@ -95,7 +95,7 @@ public:
             ++Stats;
             io_uring_sqe* Entry = io_uring_get_sqe(&FRing);
             io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0,
-                                STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME, &Info[S]);
+                                ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME, &Info[S]);
             io_uring_sqe_set_data64(Entry, Tagged(S, Stat));
         }
         if (Stats > 0 && !Collect(Stats, [&](std::size_t S, TStep, int Result) {
@@ -121,6 +121,8 @@ public:
             // shows as a change of identity, never as a stale record.
             if (Looked[S])
                 Reads[S].Identity = TFileIdentity::Of(Info[S]);
+            if (Regular[S])
+                Reads[S].Access = ModeAccessOf(Info[S], Me);
             Reads[S].Error = Failure[S];
             Got[S] = -1;
             if (!Regular[S])
@@ -250,9 +252,10 @@ void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std
     if (!Ring.Ready())
         return ReadOneByOne(0, Count, PathOf, Take);
     std::array<TTagRead, InFlight> Reads;
+    const TRightsNow Me = RightsNow();
     for (std::size_t First = 0; First < Count; First += InFlight) {
         const std::size_t N = std::min<std::size_t>(InFlight, Count - First);
-        if (!Ring.ReadChunk(First, N, PathOf, Reads))
+        if (!Ring.ReadChunk(First, N, PathOf, Me, Reads))
             return ReadOneByOne(First, Count, PathOf, Take);
         for (std::size_t S = 0; S < N; ++S)
             Take(First + S, Reads[S]);

@@ -8,6 +8,7 @@
 // another, which is also the way taken where the kernel offers no io_uring.
 
 #include "ID3v1Tag.h"
+#include "door/AccessByMode.h"
 #include "door/FileIdentity.h"
 
 #include <cstddef>
@@ -28,6 +29,10 @@ struct TTagRead {
     // also for a path that is no regular file.
     TFileIdentity Identity;
     int Error = 0; // errno of the step that failed; EINVAL: no regular file
+    // Whether the file may be written, where its look at it tells for
+    // sure (door/AccessByMode.h); the reads in flight tell, the plain way
+    // leaves it to be asked.
+    TModeAccess Access = TModeAccess::Unknown;
 };
 TTagRead ReadTagAndIdentity(const std::string& FileName);
 

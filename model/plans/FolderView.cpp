@@ -49,12 +49,13 @@ TFolderView::~TFolderView() {
 }
 
 bool TFolderView::MayWrite(const std::string& Path, TFolder& Folder,
-                           const std::optional<TName>& File) {
+                           const std::optional<TName>& File, TModeAccess Told) {
     if (!File)
         return AskAccess(Path);
     int Access = File->Access;
     if (File->Access == TName::NotAsked) {
-        Access = AskAccess(Path) ? 0 : errno;
+        const int Known = Folder.RightsByMode ? AccessErrorOf(Told) : -1;
+        Access = Known >= 0 ? Known : AskAccess(Path) ? 0 : errno;
         if (File->Place != TName::NotListed && Folder.Listing)
             Folder.Listing->SetAccess(File->Place, static_cast<std::uint8_t>(Access));
     }
@@ -276,6 +277,9 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
                     Now.tv_sec - Info.st_mtim.tv_sec > 2};
         }
     }
+    // Kept folders keep what their file system is; whether the load's
+    // looks still hold is asked of the watch by each view.
+    F.RightsByMode = F.RightsByMode && FWatch && FWatch->Holds(Folder);
     FLast = FFolders.size() - 1;
     FByIdentity.emplace(Identity, FLast);
     FBySpelling.emplace(Folder, FLast);
@@ -315,7 +319,7 @@ void TFolderView::Load(TFolder& F, const std::string& Folder, std::uint64_t Devi
     }
     const int Fd = ::dirfd(Listing);
     long Max = 0;
-    F.Rules = Device != 0 ? NameRulesOf(Folder, Device, &Max) : TNameRules::Posix;
+    F.Rules = Device != 0 ? NameRulesOf(Folder, Device, &Max, &F.RightsByMode) : TNameRules::Posix;
     // Some user-space file systems number a listing's entries otherwise
     // than the files: ask one.
     struct stat Own;

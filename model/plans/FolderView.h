@@ -5,8 +5,10 @@
 // name freed or taken by an earlier file of the batch counts for a later
 // one. Nothing here changes the disk.
 
+#include "door/AccessByMode.h"
 #include "door/FileIdentity.h"
 #include "door/RenameNoReplace.h"
+#include "door/RightsWatch.h"
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +111,9 @@ public:
         // systems may number them otherwise).
         bool InodesTrusted = false;
         TNameRules Rules = TNameRules::Posix;
+        // Its files' rights are told by the looks the list's load took
+        // (door/AccessByMode.h): a file the load answered is not asked.
+        bool RightsByMode = false;
         bool Writable = true;
         std::size_t NameMax = 255; // in bytes; on the FAT family in UTF-16 units
         // The names as listed, by Key(): shared with the plans that come
@@ -143,12 +148,20 @@ public:
     // process (as its owner, its mode and an immutable flag say), asked
     // within its folder; errno tells why not. File is the file as Folder
     // has it (nothing: not listed); a listed file is asked once for all
-    // the views that share its listing.
-    bool MayWrite(const std::string& Path, TFolder& Folder, const std::optional<TName>& File);
+    // the views that share its listing. Told is what the list's load told
+    // of that very file: where its folder's rights go by mode, a file told
+    // is not asked.
+    bool MayWrite(const std::string& Path, TFolder& Folder, const std::optional<TName>& File,
+                  TModeAccess Told = TModeAccess::Unknown);
 
     // The folder that holds Path, loaded on first use. Two spellings of one
     // folder ("/a/b" and "/a//b", a link to it) are the same folder.
     TFolder& FolderOf(const std::string& Path);
+
+    // What the load of the list planned told of its files' rights holds
+    // where Watch saw no change in their folder (TFolder::RightsByMode);
+    // without a watch it never holds.
+    void TrustLoadsBy(const TRightsWatch* Watch) { FWatch = Watch; }
 
     // Takes room for Bytes more at the end of a file of Size bytes in the
     // folder that holds Path, from the free space of its file system as
@@ -161,6 +174,7 @@ private:
     bool AskAccess(const std::string& Path);
 
     TDiskFacts* FFacts;
+    const TRightsWatch* FWatch = nullptr;
     // Holds every folder's Freed and Taken; declared before them, it goes
     // after.
     std::pmr::monotonic_buffer_resource FArena;

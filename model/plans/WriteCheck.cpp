@@ -7,6 +7,8 @@
 
 void TWriteCheck::Expect(const TMediaInfoList& List) {
     const auto Count = static_cast<std::size_t>(List.Count());
+    List.RightsWatch().Update();
+    FFolders.TrustLoadsBy(&List.RightsWatch());
     if (!FFacts) {
         FWritten.reserve(Count);
         return;
@@ -49,8 +51,11 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
         (!Entry.Identity().Known() || File->Inode != Entry.Identity().Inode))
         return Block(TWriteBlock::Changed);
     // Write rights on the file itself: a read-only or immutable file stops
-    // the run when its turn comes.
-    if (!FFolders.MayWrite(Path, Folder, File))
+    // the run when its turn comes. What the load told of the entry's file
+    // answers for the file listed only where the listing shows that it is
+    // that very file, not a link to one elsewhere.
+    const bool ThatFile = File && File->Type == DT_REG && Folder.InodesTrusted;
+    if (!FFolders.MayWrite(Path, Folder, File, ThatFile ? Entry.Access() : TModeAccess::Unknown))
         return Block(TWriteBlock::Refused, errno);
     // Which file it is, by a number that is its own: a user-space driver
     // may give every entry of a listing the same one. Only a file the list

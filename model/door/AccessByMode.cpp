@@ -1,0 +1,148 @@
+#include "door/AccessByMode.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The kernel's numbers for the file systems whose regular files take the
+// generic rights check, with no rule of their own (linux/magic.h). Btrfs
+// is not among them: a read-only subvolume refuses what its mount allows.
+constexpr std::uint32_t GenericRights[] = {
+    0xEF53,     // ext2, ext3, ext4
+    0x58465342, // xfs
+    0x01021994, // tmpfs
+};
+constexpr long ReadOnlyMount = 0x0001; // ST_RDONLY in f_flags
+constexpr long FlagsValid = 0x0020;    // ST_VALID: f_flags is filled in
+
+// The ids of a file's owner that statx gives when they have no number in
+// this process's user namespace: the kernel refuses every write to such a
+// file, whatever its mode.
+constexpr std::uint32_t Overflow = 65534;
+
+// The security modules that judge each access(2) on their own (the
+// module ids of linux/lsm.h): a policy may refuse what the mode allows.
+// AppArmor, Landlock and TOMOYO judge at the open, not at access(2), so
+// the kernel's answer there is the mode's too. A BPF module judges only
+// where an administrator's program is attached to it; that is taken as
+// not the case, as for any program that interposes system calls.
+constexpr std::uint64_t SELinux = 101, Smack = 102;
+constexpr long ListModules = 461; // lsm_list_modules(2), Linux 6.8
+
+// The process's own facts, read once and not through the door: no file of
+// the user's, and a count of the door's calls stays the same whichever
+// plan asks first.
+bool Reads(const char* Path, std::string* Text = nullptr) {
+    const int Fd = ::open(Path, O_RDONLY | O_CLOEXEC);
+    if (Fd < 0)
+        return false;
+    char Buffer[256];
+    const ssize_t Got = ::read(Fd, Buffer, sizeof Buffer);
+    ::close(Fd);
+    if (Got > 0 && Text)
+        Text->assign(Buffer, static_cast<std::size_t>(Got));
+    return Got > 0;
+}
+
+bool NoModuleJudgesAccess() {
+    std::uint64_t Ids[64];
+    std::uint32_t Size = sizeof Ids;
+    const long Count = ::syscall(ListModules, Ids, &Size, 0);
+    if (Count >= 0) {
+        for (long I = 0; I < Count && I < 64; ++I)
+            if (Ids[I] == SELinux || Ids[I] == Smack)
+                return false;
+        return true;
+    }
+    // Older kernels tell by the task's attributes: a module in force with
+    // a context of its own answers for it; the shared file answers for the
+    // first of them, which must then be AppArmor's.
+    if (Reads("/proc/self/attr/selinux/current") || Reads("/proc/self/attr/smack/current"))
+        return false;
+    std::string Current, AppArmor;
+    if (!Reads("/proc/self/attr/current", &Current))
+        return errno == EINVAL; // no module keeps a context
+    return Reads("/proc/self/attr/apparmor/current", &AppArmor) && AppArmor == Current;
+}
+
+bool MayOverrideModes() {
+    __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct Data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &Header, Data) != 0)
+        return false;
+    return (Data[CAP_DAC_OVERRIDE / 32].effective & (1u << (CAP_DAC_OVERRIDE % 32))) != 0;
+}
+
+} // namespace
+
+unsigned ModeAccessMask() {
+    return STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID;
+}
+
+TRightsNow RightsNow() {
+    return {static_cast<std::uint32_t>(::geteuid()), MayOverrideModes(), ProcessRightsByMode()};
+}
+
+TModeAccess ModeAccessOf(const struct statx& Info, const TRightsNow& Me) {
+    const unsigned Needed = ModeAccessMask();
+    if ((Info.stx_mask & Needed) != Needed || !S_ISREG(Info.stx_mode) || !Me.ByMode)
+        return TModeAccess::Unknown;
+    // Only a file system that tells both attributes is answered: a file
+    // mounted over its name lives elsewhere, and an immutable one refuses
+    // writes before any mode is looked at.
+    const std::uint64_t Told = STATX_ATTR_IMMUTABLE | STATX_ATTR_MOUNT_ROOT;
+    if ((Info.stx_attributes_mask & Told) != Told ||
+        (Info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+        return TModeAccess::Unknown;
+    if ((Info.stx_attributes & STATX_ATTR_IMMUTABLE) != 0)
+        return TModeAccess::Immutable;
+    if (Info.stx_uid == Overflow || Info.stx_gid == Overflow)
+        return TModeAccess::Unknown;
+    // The rights the kernel gives with AT_EACCESS: the owner's bits for the
+    // owner (ACLs never speak for the owner), then the override, which
+    // lets a regular file be read and written whatever its mode.
+    const bool Owner = Info.stx_uid == Me.User;
+    if (Owner && (Info.stx_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR))
+        return TModeAccess::May;
+    if (Me.Override)
+        return TModeAccess::May;
+    // Anybody but the owner is judged by group bits and ACLs: asked.
+    return Owner ? TModeAccess::Refused : TModeAccess::Unknown;
+}
+
+bool ModeAccessHoldsOn(const struct statfs& Info) {
+    if ((Info.f_flags & FlagsValid) == 0 || (Info.f_flags & ReadOnlyMount) != 0)
+        return false;
+    const auto Magic = static_cast<std::uint32_t>(Info.f_type);
+    for (const std::uint32_t Generic : GenericRights)
+        if (Magic == Generic)
+            return true;
+    return false;
+}
+
+int AccessErrorOf(TModeAccess Answer) {
+    switch (Answer) {
+    case TModeAccess::May:
+        return 0;
+    case TModeAccess::Refused:
+        return EACCES;
+    case TModeAccess::Immutable:
+        return EPERM;
+    case TModeAccess::Unknown:
+        break;
+    }
+    return -1;
+}
+
+bool ProcessRightsByMode() {
+    static const bool ByMode = NoModuleJudgesAccess();
+    return ByMode;
+}
