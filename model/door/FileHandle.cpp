@@ -1,10 +1,17 @@
 #include "door/FileHandle.h"
 
+#include "door/AccessByMode.h"
 #include "door/SystemCalls.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+
+namespace {
+
+const unsigned LookMask = ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME;
+
+} // namespace
 
 TFileHandle::~TFileHandle() {
     if (FFd >= 0)
@@ -14,18 +21,18 @@ TFileHandle::~TFileHandle() {
 bool TFileHandle::Open(const std::string& Path, int Flags) {
     Close();
     FIdentity = {};
+    FLook = {};
     // O_NONBLOCK keeps open() itself from waiting on a FIFO without a writer;
     // on a regular file it changes nothing.
     const int Fd = Door::Open(Path.c_str(), Flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0)
         return false;
-    struct stat Info;
     int Error = 0;
-    if (Door::FStat(Fd, Info) != 0) {
+    if (Door::FStatx(Fd, LookMask, FLook) != 0) {
         Error = errno;
     } else {
-        FIdentity = TFileIdentity::Of(Info);
-        if (!S_ISREG(Info.st_mode))
+        FIdentity = TFileIdentity::Of(FLook);
+        if (!S_ISREG(FLook.stx_mode))
             Error = EINVAL;
     }
     if (Error != 0) {
@@ -39,10 +46,9 @@ bool TFileHandle::Open(const std::string& Path, int Flags) {
 }
 
 bool TFileHandle::Restat() {
-    struct stat Info;
-    if (FFd < 0 || Door::FStat(FFd, Info) != 0)
+    if (FFd < 0 || Door::FStatx(FFd, LookMask, FLook) != 0)
         return false;
-    FIdentity = TFileIdentity::Of(Info);
+    FIdentity = TFileIdentity::Of(FLook);
     return true;
 }
 

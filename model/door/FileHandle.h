@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 class TFileHandle {
 public:
@@ -36,6 +37,9 @@ public:
     // The file as the open found it; its type is known even when the open
     // refused it, and nothing is known when it could not be opened.
     const TFileIdentity& Identity() const { return FIdentity; }
+    // The whole look the identity was taken from: with the file's mode,
+    // owner and attributes (door/AccessByMode.h tells its rights by them).
+    const struct statx& Look() const { return FLook; }
 
     // Reads up to Count bytes at Offset; the number read, or -1.
     std::int64_t ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset);
@@ -60,6 +64,7 @@ private:
     int FFd = -1;
     bool FAppending = false;
     TFileIdentity FIdentity;
+    struct statx FLook = {};
 };
 
 // The identity of the file Path names now, following symbolic links;

@@ -74,6 +74,10 @@ int FStat(int Fd, struct stat& Info) {
     return Through(false, -1, [&] { return ::fstat(Fd, &Info); });
 }
 
+int FStatx(int Fd, unsigned Mask, struct statx& Info) {
+    return Through(false, -1, [&] { return ::statx(Fd, "", AT_EMPTY_PATH, Mask, &Info); });
+}
+
 int StatAt(int Dir, const char* Path, struct stat& Info, int Flags) {
     return Through(false, -1, [&] { return ::fstatat(Dir, Path, &Info, Flags); });
 }

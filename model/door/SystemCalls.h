@@ -17,6 +17,7 @@
 #include <sys/types.h>
 
 struct stat;
+struct statx;
 struct timespec;
 struct statfs;
 struct statvfs;
@@ -30,6 +31,8 @@ int OpenAt(int Dir, const char* Name, int Flags, mode_t Mode = 0);
 // error (a delayed write error).
 int Close(int Fd);
 int FStat(int Fd, struct stat& Info);
+// statx(2) of the open file Fd, the fields of Mask asked.
+int FStatx(int Fd, unsigned Mask, struct statx& Info);
 int StatAt(int Dir, const char* Path, struct stat& Info, int Flags);
 int AccessAt(int Dir, const char* Path, int Mode, int Flags);
 // inotify_add_watch(2) on the instance Instance.

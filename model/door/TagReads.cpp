@@ -7,13 +7,14 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
 
-TTagReads Way = TTagReads::Together;
+TTagReads Way = TTagReads::Fastest;
 
 // Files whose reads are in flight together; three queue entries each.
 constexpr unsigned InFlight = 64;
@@ -207,17 +208,57 @@ private:
 
 void ReadOneByOne(std::size_t From, std::size_t Count,
                   const std::function<const std::string&(std::size_t)>& PathOf,
-                  const std::function<void(std::size_t, const TTagRead&)>& Take) {
+                  const std::function<void(std::size_t, const TTagRead&)>& Take,
+                  const TRightsNow& Me) {
     for (std::size_t I = From; I < Count; ++I)
-        Take(I, ReadTagAndIdentity(PathOf(I)));
+        Take(I, ReadTagAndIdentity(PathOf(I), &Me));
+}
+
+// Which way the next chunk of reads goes when the fastest is asked for: in
+// each round of chunks the first goes in flight and the second one by one,
+// each timed, and the rest of the round the way that took less. A list of
+// less than two chunks is read in flight.
+// A round is short enough to follow a list that leaves the files in memory
+// for those on a disk, long enough that the way that lost costs little.
+class TPace {
+public:
+    bool InFlightNext() const {
+        const unsigned At = FChunk % Round;
+        // One by one only when clearly faster: a chunk of a cold disk
+        // read one by one costs many times what it costs in flight, one in
+        // memory little more.
+        return At == 0 || (At > 1 && FOneByOne > Margin * FInFlight);
+    }
+    // Chunk done, its way as InFlightNext() said, in Seconds.
+    void Done(double Seconds) {
+        const unsigned At = FChunk % Round;
+        if (At == 0)
+            FInFlight = Seconds;
+        else if (At == 1)
+            FOneByOne = Seconds;
+        ++FChunk;
+    }
+
+private:
+    static constexpr unsigned Round = 64;
+    static constexpr double Margin = 0.8;
+    unsigned FChunk = 0;
+    double FOneByOne = 0, FInFlight = 0;
+};
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
-TTagRead ReadTagAndIdentity(const std::string& FileName) {
+TTagRead ReadTagAndIdentity(const std::string& FileName, const TRightsNow* Me) {
     TTagRead Read;
     TFileHandle File;
     if (File.OpenForReading(FileName)) {
+        if (Me)
+            Read.Access = ModeAccessOf(File.Look(), *Me);
         const std::int64_t Size = File.Size();
         const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
                                         ? Size - static_cast<std::int64_t>(ID3v1TagSize)
@@ -245,18 +286,28 @@ bool TagReadsCanGoTogether() {
 
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
                    const std::function<void(std::size_t, const TTagRead&)>& Take) {
+    const TRightsNow Me = RightsNow();
     // A few files are read sooner than a queue is set up.
     if (Way == TTagReads::OneByOne || Count < 8)
-        return ReadOneByOne(0, Count, PathOf, Take);
+        return ReadOneByOne(0, Count, PathOf, Take, Me);
     TRing Ring;
     if (!Ring.Ready())
-        return ReadOneByOne(0, Count, PathOf, Take);
+        return ReadOneByOne(0, Count, PathOf, Take, Me);
     std::array<TTagRead, InFlight> Reads;
-    const TRightsNow Me = RightsNow();
+    TPace Pace;
     for (std::size_t First = 0; First < Count; First += InFlight) {
         const std::size_t N = std::min<std::size_t>(InFlight, Count - First);
-        if (!Ring.ReadChunk(First, N, PathOf, Me, Reads))
-            return ReadOneByOne(First, Count, PathOf, Take);
+        // Only whole chunks are timed against each other.
+        const bool Timed = Way == TTagReads::Fastest && N == InFlight;
+        const double Start = Timed ? Now() : 0;
+        if (Way == TTagReads::Fastest && !Pace.InFlightNext()) {
+            for (std::size_t S = 0; S < N; ++S)
+                Reads[S] = ReadTagAndIdentity(PathOf(First + S), &Me);
+        } else if (!Ring.ReadChunk(First, N, PathOf, Me, Reads)) {
+            return ReadOneByOne(First, Count, PathOf, Take, Me);
+        }
+        if (Timed)
+            Pace.Done(Now() - Start);
         for (std::size_t S = 0; S < N; ++S)
             Take(First + S, Reads[S]);
     }

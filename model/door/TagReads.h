@@ -34,15 +34,23 @@ struct TTagRead {
     // leaves it to be asked.
     TModeAccess Access = TModeAccess::Unknown;
 };
-TTagRead ReadTagAndIdentity(const std::string& FileName);
+// Me, when given, is who reads: the read then tells the file's rights as
+// its look at it shows them (TTagRead::Access).
+TTagRead ReadTagAndIdentity(const std::string& FileName, const TRightsNow* Me = nullptr);
 
 enum class TTagReads : std::uint8_t {
     Together, // many in flight where the kernel allows, else one by one
     OneByOne,
+    // Whichever of the two reads faster here and now, as timed on a few
+    // files now and then: many in flight where the disk must be read (a
+    // cold disk, a network share), where the files are in memory often
+    // one by one, whose calls cost less than a queue's on many kernels.
+    Fastest,
 };
 
-// The way the reads go, for the whole program. It reads Together; tests run
-// their suites both ways, since a machine without io_uring takes the other.
+// The way the reads go, for the whole program. It reads Fastest; tests run
+// their suites each way, since a machine without io_uring takes the plain
+// one.
 void UseTagReads(TTagReads Way);
 
 // Whether this kernel lets reads go Together here (io_uring is there and

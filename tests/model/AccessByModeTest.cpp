@@ -145,13 +145,15 @@ TEST(ModeAccess, AFolderMountedReadOnlyOrOfRightsOfItsOwnIsNotAnswered) {
     EXPECT_FALSE(ModeAccessHoldsOn(Info)) << "a file system of its own rules";
 }
 
-// A list read the way a large one is (many reads in flight), in two
-// folders of five files each.
-class LoadRightsTest : public ::testing::Test {
+// A list of two folders of five files each, read in flight or one by one.
+class LoadRightsTest : public ::testing::TestWithParam<TTagReads> {
 protected:
     void SetUp() override {
         if (const std::string Why = WhyNotAnswered(Dir.Path()); !Why.empty())
             GTEST_SKIP() << Why;
+        if (GetParam() == TTagReads::Together && !TagReadsCanGoTogether())
+            GTEST_SKIP() << "io_uring is not available here";
+        UseTagReads(GetParam());
         for (const char* Folder : {"one", "two"}) {
             ::mkdir((Dir / Folder).c_str(), 0755);
             for (const char* Name : {"a", "b", "c", "d", "e"}) {
@@ -162,6 +164,7 @@ protected:
         }
         List.AddFiles(Paths);
     }
+    void TearDown() override { UseTagReads(TTagReads::Fastest); }
     // The calls a first tag plan makes through the door.
     std::uint64_t CallsOfATagPlan(const TMediaInfoList& Of) {
         TDiskFacts Facts;
@@ -175,7 +178,7 @@ protected:
     TMediaInfoList List;
 };
 
-TEST_F(LoadRightsTest, AFolderChangedSinceTheLoadHasEachOfItsFilesAskedAnew) {
+TEST_P(LoadRightsTest, AFolderChangedSinceTheLoadHasEachOfItsFilesAskedAnew) {
     const std::uint64_t Trusted = CallsOfATagPlan(List);
     // Another program sets the rights of a file of folder "two" as they
     // were: only its five files are asked, once each, within the folder
@@ -187,7 +190,7 @@ TEST_F(LoadRightsTest, AFolderChangedSinceTheLoadHasEachOfItsFilesAskedAnew) {
     EXPECT_EQ(CallsOfATagPlan(List), Trusted);
 }
 
-TEST_F(LoadRightsTest, RightsTakenAfterTheLoadAreSeenByThePlan) {
+TEST_P(LoadRightsTest, RightsTakenAfterTheLoadAreSeenByThePlan) {
     const TWriteProtect Protect(Paths[2]);
     ::chmod(Paths[6].c_str(), 0444);
     const TModesHoldForRoot AsAnybody;
@@ -203,7 +206,7 @@ TEST_F(LoadRightsTest, RightsTakenAfterTheLoadAreSeenByThePlan) {
 
 // Root loses its override after the load: a file whose mode never let
 // anybody write is no longer writable, though nothing on disk changed.
-TEST_F(LoadRightsTest, RightsOfThisThreadTakenAfterTheLoadAreSeenByThePlan) {
+TEST_P(LoadRightsTest, RightsOfThisThreadTakenAfterTheLoadAreSeenByThePlan) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root has an override to lose";
     ::chmod(Paths[1].c_str(), 0444);
@@ -216,7 +219,7 @@ TEST_F(LoadRightsTest, RightsOfThisThreadTakenAfterTheLoadAreSeenByThePlan) {
     EXPECT_EQ(Plan[0].Action, TTagAction::Write);
 }
 
-TEST_F(LoadRightsTest, AListSwappedInTakesItsWatchAlong) {
+TEST_P(LoadRightsTest, AListSwappedInTakesItsWatchAlong) {
     TMediaInfoList Shown;
     Shown.Swap(List);
     const TWriteProtect Protect(Paths[0]);
@@ -225,7 +228,7 @@ TEST_F(LoadRightsTest, AListSwappedInTakesItsWatchAlong) {
 
 // A folder that could not be watched, at whichever call of the load that
 // fails, never has its files trusted.
-TEST_F(LoadRightsTest, AFaultAtAnyCallOfTheLoadLeavesNoChangeOfRightsUnseen) {
+TEST_P(LoadRightsTest, AFaultAtAnyCallOfTheLoadLeavesNoChangeOfRightsUnseen) {
     std::uint64_t Calls = 0;
     {
         const TFaultScope Count(TFaultPlan(UINT64_MAX));
@@ -249,5 +252,11 @@ TEST_F(LoadRightsTest, AFaultAtAnyCallOfTheLoadLeavesNoChangeOfRightsUnseen) {
         EXPECT_NE(Actions[3], TTagAction::Write) << "fault at call " << Call << " of " << Calls;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, LoadRightsTest,
+                         ::testing::Values(TTagReads::Together, TTagReads::OneByOne),
+                         [](const auto& Info) {
+                             return Info.param == TTagReads::Together ? "Together" : "OneByOne";
+                         });
 
 } // namespace

@@ -58,9 +58,13 @@ TEST_F(DiskFactsTest, AFolderKeptAsksTheDiskOneLookAtTheFolder) {
     const auto Fresh = CallsOf([&] { (void)PlanRenames(List, ByTitle, {}, &Facts); });
     const auto Kept = CallsOf([&] { (void)PlanRenames(List, 1, {}, &Facts); });
     EXPECT_EQ(Kept, 2u) << "one look at each of the two folders; a first plan made " << Fresh;
-    // Autoset asks each file whether it may be written, once.
+    // Autoset asks each file whether it may be written, once, unless the
+    // list's load told already.
     const auto FirstTags = CallsOf([&] { (void)PlanTags(List, ByTitle, {}, {}, {}, &Facts); });
-    EXPECT_GE(FirstTags, 2u + Paths.size());
+    if (List.GetItem(0)->Access() == TModeAccess::Unknown)
+        EXPECT_GE(FirstTags, 2u + Paths.size());
+    else
+        EXPECT_EQ(FirstTags, 2u);
     EXPECT_EQ(CallsOf([&] { (void)PlanTags(List, ByTitle, {}, {}, {}, &Facts); }), 2u);
     Facts.Forget();
     EXPECT_EQ(CallsOf([&] { (void)PlanRenames(List, ByTitle, {}, &Facts); }), Fresh);

@@ -24,7 +24,7 @@ protected:
             GTEST_SKIP() << "io_uring is not available here";
         UseTagReads(GetParam());
     }
-    void TearDown() override { UseTagReads(TTagReads::Together); }
+    void TearDown() override { UseTagReads(TTagReads::Fastest); }
     TTempDir Dir;
 };
 
@@ -173,7 +173,10 @@ TEST_P(TagReadsTest, AFaultAtAnyCallGivesEachFileItsRecordOrItsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, TagReadsTest,
-                         testing::Values(TTagReads::Together, TTagReads::OneByOne),
+                         testing::Values(TTagReads::Together, TTagReads::OneByOne,
+                                         TTagReads::Fastest),
                          [](const testing::TestParamInfo<TTagReads>& Info) {
-                             return Info.param == TTagReads::Together ? "Together" : "OneByOne";
+                             return Info.param == TTagReads::Together   ? "Together"
+                                    : Info.param == TTagReads::OneByOne ? "OneByOne"
+                                                                        : "Fastest";
                          });
