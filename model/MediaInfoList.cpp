@@ -5,13 +5,19 @@
 #include "door/TagReads.h"
 #include "names/PathRules.h"
 
+#include <ctime>
+
 bool TMediaInfoList::IsSupportedFile(const std::string& FileName) {
     return HasExtension(FileName, ".mp3") || HasExtension(FileName, ".wma");
 }
 
 void TMediaInfoList::AddMedia(std::unique_ptr<TMediaInfo> Item) {
-    if (Item && IsSupportedFile(Item->FileName()))
+    if (Item && IsSupportedFile(Item->FileName())) {
+        // Read who knows when: the list no longer knows since when all its
+        // entries were read.
+        FReadSince.reset();
         Add(std::move(Item));
+    }
 }
 
 namespace {
@@ -31,7 +37,8 @@ void BreatheNowAndThen(const TMediaInfoList::TProgress& Progress, std::size_t I,
 // the look goes unseen.
 void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
                  const std::function<void(std::size_t, const TTagRead&)>& Load,
-                 const TMediaInfoList::TProgress& Progress, TRightsWatch& Watch) {
+                 const TMediaInfoList::TProgress& Progress, TRightsWatch& Watch,
+                 const TReadAgain* Again = nullptr) {
     std::vector<std::size_t> Reads;
     Reads.reserve(Count);
     Watch.BeginLoad();
@@ -58,14 +65,27 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
             for (; Next < Reads[R]; ++Next)
                 Load(Next, Unread);
             Load(Next++, Read);
-        });
+        },
+        Again);
     for (; Next < Count; ++Next)
         Load(Next, Unread);
 }
 
 } // namespace
 
+namespace {
+
+timespec Now() {
+    timespec Time{};
+    ::clock_gettime(CLOCK_REALTIME, &Time);
+    return Time;
+}
+
+} // namespace
+
 void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProgress& Progress) {
+    if (Count() == 0)
+        FReadSince = Now();
     std::vector<const std::string*> Supported;
     Supported.reserve(Files.size());
     for (std::size_t I = 0; I < Files.size(); ++I) {
@@ -97,6 +117,20 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
     // Every entry is looked at anew: what was told of the folders before
     // is of the looks it replaces.
     FRightsWatch.Clear();
+    const timespec Started = Now();
+    // A file unchanged since before the list's reads holds what they found
+    // (a folder added is read twice, the second time right after the first).
+    std::optional<TReadAgain> Again;
+    if (FReadSince) {
+        Again.emplace();
+        Again->Since = *FReadSince;
+        Again->Earlier = [this](std::size_t I, TEarlierRead& Read) {
+            const TMediaInfo& Entry = *GetItem(static_cast<std::int32_t>(I));
+            Read.Identity = Entry.Identity();
+            Read.End = Entry.End();
+            return Entry.ReadError() == 0 && Read.Identity.IsRegular();
+        };
+    }
     const std::int32_t N = Count();
     // The reads in flight need the paths whole while they last.
     std::vector<std::string> Paths;
@@ -113,17 +147,21 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, N);
         },
-        Progress, FRightsWatch);
+        Progress, FRightsWatch, Again ? &*Again : nullptr);
+    // Only a refresh that went through makes every entry as new as it.
+    FReadSince = Started;
 }
 
 void TMediaInfoList::Clear() {
     TObjectList::Clear();
     FRightsWatch.Clear();
+    FReadSince.reset();
 }
 
 void TMediaInfoList::Swap(TMediaInfoList& Other) {
     TObjectList::Swap(Other);
     FRightsWatch.Swap(Other.FRightsWatch);
+    std::swap(FReadSince, Other.FReadSince);
 }
 
 void TMediaInfoList::RefreshItem(std::int32_t Index) {

@@ -9,6 +9,7 @@
 #include "door/RightsWatch.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +101,8 @@ public:
     // are read many at a time (see TagReads.h).
     void AddFiles(const std::vector<std::string>& Files, const TProgress& Progress = {});
 
+    // Every entry read anew; a file that shows unchanged since long before
+    // the list's reads keeps what they found (TReadAgain, door/TagReads.h).
     void RefreshAll(const TProgress& Progress = {});
     // An index outside the list is ignored.
     void RefreshItem(std::int32_t Index);
@@ -128,6 +131,8 @@ public:
 
 private:
     TRightsWatch FRightsWatch;
+    // Every entry was read at this time or after it; nothing when not known.
+    std::optional<timespec> FReadSince;
     std::optional<TCodePage> FChosen, FDetected;
     bool FTooLittle = false;
 };

@@ -128,6 +128,17 @@ bool ModeAccessHoldsOn(const struct statfs& Info) {
     return false;
 }
 
+bool KeepsChangeTimeOn(const struct statfs& Info) {
+    constexpr std::uint32_t Btrfs = 0x9123683E;
+    const auto Magic = static_cast<std::uint32_t>(Info.f_type);
+    if (Magic == Btrfs)
+        return true;
+    for (const std::uint32_t Generic : GenericRights)
+        if (Magic == Generic)
+            return true;
+    return false;
+}
+
 int AccessErrorOf(TModeAccess Answer) {
     switch (Answer) {
     case TModeAccess::May:

@@ -47,6 +47,12 @@ TModeAccess ModeAccessOf(const struct statx& Info, const TRightsNow& Me);
 // mount point of its own is never answered (ModeAccessOf sees it).
 bool ModeAccessHoldsOn(const struct statfs& Info);
 
+// Whether the file system Info tells of keeps each file's change time
+// itself, moved on by every write and every change of rights or name
+// (ext2/3/4, XFS, Btrfs, tmpfs), where network and user-space ones take it
+// from elsewhere and the FAT family keeps none.
+bool KeepsChangeTimeOn(const struct statfs& Info);
+
 // errno of access(2) for Answer (0 when it may), -1 when Unknown.
 int AccessErrorOf(TModeAccess Answer);
 

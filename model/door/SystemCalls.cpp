@@ -78,6 +78,10 @@ int FStatx(int Fd, unsigned Mask, struct statx& Info) {
     return Through(false, -1, [&] { return ::statx(Fd, "", AT_EMPTY_PATH, Mask, &Info); });
 }
 
+int StatxAt(int Dir, const char* Path, int Flags, unsigned Mask, struct statx& Info) {
+    return Through(false, -1, [&] { return ::statx(Dir, Path, Flags, Mask, &Info); });
+}
+
 int StatAt(int Dir, const char* Path, struct stat& Info, int Flags) {
     return Through(false, -1, [&] { return ::fstatat(Dir, Path, &Info, Flags); });
 }

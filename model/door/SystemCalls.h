@@ -33,6 +33,7 @@ int Close(int Fd);
 int FStat(int Fd, struct stat& Info);
 // statx(2) of the open file Fd, the fields of Mask asked.
 int FStatx(int Fd, unsigned Mask, struct statx& Info);
+int StatxAt(int Dir, const char* Path, int Flags, unsigned Mask, struct statx& Info);
 int StatAt(int Dir, const char* Path, struct stat& Info, int Flags);
 int AccessAt(int Dir, const char* Path, int Mode, int Flags);
 // inotify_add_watch(2) on the instance Instance.

@@ -2,6 +2,7 @@
 
 #include "door/FaultInjection.h"
 #include "door/FileHandle.h"
+#include "door/SystemCalls.h"
 
 #include <liburing.h>
 
@@ -11,6 +12,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unordered_map>
 
 namespace {
 
@@ -48,6 +51,56 @@ TRingFault AskSeam() {
     return {};
 }
 
+// The fields a look at a file takes.
+const unsigned LookMask = ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_CTIME;
+
+// Whether a file still holds what an earlier read found in it, by a look at
+// it now (Again's rule), so that it need not be read again.
+class TUnchanged {
+public:
+    TUnchanged(const TReadAgain* Again, const TRightsNow& Me) : FAgain(Again), FMe(Me) {}
+
+    // Read gets what the earlier read found, with the look's identity and
+    // rights, where file I still holds it.
+    bool Holds(std::size_t I, const std::string& Path, const struct statx& Now, TTagRead& Read) {
+        constexpr unsigned Needed = STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_CTIME;
+        // A second of margin and one more: a file system's clock is coarse,
+        // and may stand behind the clock that timed the reads.
+        constexpr std::int64_t Margin = 2;
+        if (!FAgain || (Now.stx_mask & Needed) != Needed || !S_ISREG(Now.stx_mode))
+            return false;
+        const TFileIdentity Identity = TFileIdentity::Of(Now);
+        TEarlierRead Before;
+        if (!FAgain->Earlier(I, Before) || !Identity.Unchanged(Before.Identity) ||
+            Now.stx_ctime.tv_sec >= FAgain->Since.tv_sec - Margin || !KeepsChangeTime(Now, Path))
+            return false;
+        Read = {};
+        Read.End = Before.End;
+        Read.Tag = Before.End;
+        TrimTextFields(Read.Tag);
+        Read.Identity = Identity;
+        Read.Access = ModeAccessOf(Now, FMe);
+        return true;
+    }
+
+private:
+    // Asked once a file system, by the first path met on it.
+    bool KeepsChangeTime(const struct statx& Now, const std::string& Path) {
+        const std::uint64_t Device = TFileIdentity::Of(Now).Device;
+        const auto Known = FKeeps.find(Device);
+        if (Known != FKeeps.end())
+            return Known->second;
+        struct statfs Info;
+        const bool Keeps = Door::StatFs(Path.c_str(), Info) == 0 && KeepsChangeTimeOn(Info);
+        FKeeps.emplace(Device, Keeps);
+        return Keeps;
+    }
+
+    const TReadAgain* FAgain;
+    const TRightsNow& FMe;
+    std::unordered_map<std::uint64_t, bool> FKeeps;
+};
+
 std::uint64_t Tagged(std::size_t Slot, TStep Step) {
     return (static_cast<std::uint64_t>(Slot) << 2) | Step;
 }
@@ -78,12 +131,14 @@ public:
     // Reads; false when the kernel refused the queue itself.
     bool ReadChunk(std::size_t First, std::size_t N,
                    const std::function<const std::string&(std::size_t)>& PathOf,
-                   const TRightsNow& Me, std::array<TTagRead, InFlight>& Reads) {
+                   const TRightsNow& Me, TUnchanged& Unchanged,
+                   std::array<TTagRead, InFlight>& Reads) {
         std::array<struct statx, InFlight> Info;
         std::array<bool, InFlight> Regular{};
         std::array<int, InFlight> Failure{};
         std::array<bool, InFlight> Looked{};
         std::array<int, InFlight> Faulted{};
+        std::array<bool, InFlight> Kept{}; // what the earlier read found holds
         // First what each path is: only regular files are opened, so that
         // no FIFO, device or folder is ever touched.
         std::size_t Stats = 0;
@@ -128,6 +183,11 @@ public:
             Got[S] = -1;
             if (!Regular[S])
                 continue;
+            if (Unchanged.Holds(First + S, PathOf(First + S), Info[S], Reads[S])) {
+                Got[S] = static_cast<std::int64_t>(ID3v1TagSize);
+                Kept[S] = true;
+                continue;
+            }
             const auto Size = static_cast<std::int64_t>(Info[S].stx_size);
             const std::int64_t Offset = Size >= static_cast<std::int64_t>(ID3v1TagSize)
                                             ? Size - static_cast<std::int64_t>(ID3v1TagSize)
@@ -162,6 +222,8 @@ public:
             }))
             return false;
         for (std::size_t S = 0; S < N; ++S) {
+            if (Kept[S])
+                continue;
             // A read the ring could not do is done the plain way: the result
             // is the same, only slower.
             if (Got[S] < 0 && Regular[S]) {
@@ -206,12 +268,23 @@ private:
     bool FReady = false;
 };
 
+// File I the plain way: a look first where an earlier read may still hold.
+TTagRead ReadPlainly(std::size_t I, const std::string& Path, const TReadAgain* Again,
+                     TUnchanged& Unchanged, const TRightsNow& Me) {
+    struct statx Now;
+    TTagRead Read;
+    if (Again && Door::StatxAt(AT_FDCWD, Path.c_str(), 0, LookMask, Now) == 0 &&
+        Unchanged.Holds(I, Path, Now, Read))
+        return Read;
+    return ReadTagAndIdentity(Path, &Me);
+}
+
 void ReadOneByOne(std::size_t From, std::size_t Count,
                   const std::function<const std::string&(std::size_t)>& PathOf,
                   const std::function<void(std::size_t, const TTagRead&)>& Take,
-                  const TRightsNow& Me) {
+                  const TReadAgain* Again, TUnchanged& Unchanged, const TRightsNow& Me) {
     for (std::size_t I = From; I < Count; ++I)
-        Take(I, ReadTagAndIdentity(PathOf(I), &Me));
+        Take(I, ReadPlainly(I, PathOf(I), Again, Unchanged, Me));
 }
 
 // Which way the next chunk of reads goes when the fastest is asked for: in
@@ -285,14 +358,16 @@ bool TagReadsCanGoTogether() {
 }
 
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
-                   const std::function<void(std::size_t, const TTagRead&)>& Take) {
+                   const std::function<void(std::size_t, const TTagRead&)>& Take,
+                   const TReadAgain* Again) {
     const TRightsNow Me = RightsNow();
+    TUnchanged Unchanged(Again, Me);
     // A few files are read sooner than a queue is set up.
     if (Way == TTagReads::OneByOne || Count < 8)
-        return ReadOneByOne(0, Count, PathOf, Take, Me);
+        return ReadOneByOne(0, Count, PathOf, Take, Again, Unchanged, Me);
     TRing Ring;
     if (!Ring.Ready())
-        return ReadOneByOne(0, Count, PathOf, Take, Me);
+        return ReadOneByOne(0, Count, PathOf, Take, Again, Unchanged, Me);
     std::array<TTagRead, InFlight> Reads;
     TPace Pace;
     for (std::size_t First = 0; First < Count; First += InFlight) {
@@ -302,9 +377,9 @@ void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std
         const double Start = Timed ? Now() : 0;
         if (Way == TTagReads::Fastest && !Pace.InFlightNext()) {
             for (std::size_t S = 0; S < N; ++S)
-                Reads[S] = ReadTagAndIdentity(PathOf(First + S), &Me);
-        } else if (!Ring.ReadChunk(First, N, PathOf, Me, Reads)) {
-            return ReadOneByOne(First, Count, PathOf, Take, Me);
+                Reads[S] = ReadPlainly(First + S, PathOf(First + S), Again, Unchanged, Me);
+        } else if (!Ring.ReadChunk(First, N, PathOf, Me, Unchanged, Reads)) {
+            return ReadOneByOne(First, Count, PathOf, Take, Again, Unchanged, Me);
         }
         if (Timed)
             Pace.Done(Now() - Start);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -57,10 +58,30 @@ void UseTagReads(TTagReads Way);
 // allowed); where not, Together reads one by one.
 bool TagReadsCanGoTogether();
 
+// What a read of a list's files found before, for reading them again (a
+// list refreshed): a file whose look shows it unchanged (the same file, its
+// size and time) and not changed at all since a while before Since, when
+// every earlier read began, still holds the bytes it held then, and they
+// are taken as they were instead of read again. Only where the file system
+// keeps each file's change time itself (ext2/3/4, XFS, Btrfs, tmpfs): any
+// write or change of rights or name moves it to the moment it happened.
+struct TEarlierRead {
+    TFileIdentity Identity;
+    TID3v1Tag End; // the bytes as read, nothing trimmed
+};
+struct TReadAgain {
+    // Earlier(I, Read) fills what file I's earlier read found; false where
+    // it found nothing to keep (the file is read whole).
+    std::function<bool(std::size_t, TEarlierRead&)> Earlier;
+    timespec Since{};
+};
+
 // Reads the tags of Count files. PathOf(I) names file I; Take(I, Read) gets
 // what ReadTagAndIdentity would find, for I = 0, 1, ... in order. Each call
 // of the ring counts at the fault seam (door/FaultInjection.h) as a call
 // through the door: a failed look at a file is that file's error, as on the
 // plain way; a failed open or read leaves the file to the plain way.
+// Again, when given, tells what each file held before.
 void ReadID3v1Tags(std::size_t Count, const std::function<const std::string&(std::size_t)>& PathOf,
-                   const std::function<void(std::size_t, const TTagRead&)>& Take);
+                   const std::function<void(std::size_t, const TTagRead&)>& Take,
+                   const TReadAgain* Again = nullptr);

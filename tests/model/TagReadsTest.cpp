@@ -4,13 +4,18 @@
 #include "door/TagReads.h"
 #include "MediaInfoList.h"
 #include "TestFiles.h"
+#include "door/AccessByMode.h"
 #include "door/FaultInjection.h"
+#include "door/FileHandle.h"
 #include "tags/TagFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +98,90 @@ TEST_P(TagReadsTest, EveryKindOfPathReadsAsOneReadAtATimeReadsIt) {
                     (!One.Identity.Known() || Got[I].Identity.Unchanged(One.Identity)))
             << Paths[I];
     }
+}
+
+// Files read before and read again: those unchanged since before the
+// earlier reads keep their bytes without a read; any other reads as a
+// first read would.
+TEST_P(TagReadsTest, AFileReadAgainKeepsWhatItHeldOnlyWhileItShowsUnchanged) {
+    std::vector<std::string> Paths;
+    for (int I = 0; I < 100; ++I) {
+        Paths.push_back(Dir / (std::to_string(I) + ".mp3"));
+        WriteBytes(Paths.back(),
+                   std::string(300, 'a') + TagBytes("T" + std::to_string(I), "A", "B"));
+    }
+    std::vector<TTagRead> Before(Paths.size());
+    const auto PathOf = [&](std::size_t I) -> const std::string& { return Paths[I]; };
+    ReadID3v1Tags(Paths.size(), PathOf,
+                  [&](std::size_t I, const TTagRead& Read) { Before[I] = Read; });
+    // Another program changes some: a tag grown, a file put in another's
+    // place, a folder where a file was. The rest are as read.
+    WriteBytes(Paths[10], std::string(300, 'a') + TagBytes("Grown", "A", "B") + "x");
+    WriteBytes(Dir / "other", std::string(300, 'b') + TagBytes("Other", "A", "B"));
+    ASSERT_EQ(::rename((Dir / "other").c_str(), Paths[70].c_str()), 0);
+    ASSERT_EQ(::unlink(Paths[90].c_str()), 0);
+    ASSERT_EQ(::mkdir(Paths[90].c_str(), 0755), 0);
+    // Reads that began after every change but these: a file system's
+    // clock is not asked to run backwards in a test.
+    TReadAgain Again;
+    ::clock_gettime(CLOCK_REALTIME, &Again.Since);
+    Again.Since.tv_sec += 10;
+    Again.Earlier = [&](std::size_t I, TEarlierRead& Read) {
+        Read.Identity = Before[I].Identity;
+        Read.End = Before[I].End;
+        return Before[I].Error == 0;
+    };
+    std::vector<TTagRead> Got(Paths.size());
+    const TFaultScope Count(TFaultPlan(UINT64_MAX));
+    ReadID3v1Tags(
+        Paths.size(), PathOf, [&](std::size_t I, const TTagRead& Read) { Got[I] = Read; }, &Again);
+    // A look at each file, and a full read of the three changed.
+    EXPECT_LT(Count.Calls(), Paths.size() + 3 * 4 + 8);
+    for (std::size_t I = 0; I < Paths.size(); ++I) {
+        const TTagRead One = ReadTagAndIdentity(Paths[I]);
+        EXPECT_EQ(Bytes(Got[I].Tag), Bytes(One.Tag)) << Paths[I];
+        EXPECT_EQ(Bytes(Got[I].End), Bytes(One.End)) << Paths[I];
+        EXPECT_EQ(Got[I].Error, One.Error) << Paths[I];
+        EXPECT_TRUE(Got[I].Identity.Type == One.Identity.Type &&
+                    (!One.Identity.Known() || Got[I].Identity.Unchanged(One.Identity)))
+            << Paths[I];
+    }
+    EXPECT_EQ(Got[90].Error, EINVAL) << "a folder now";
+}
+
+// A tagger that puts a file's time back after writing hides the write from
+// the size and time, never from the change time the kernel keeps.
+TEST(TagReadsAgain, ARefreshReadsAnewATagRewrittenWithItsSizeAndTimeAsTheyWere) {
+    TTempDir Dir;
+    std::vector<std::string> Paths;
+    for (int I = 0; I < 10; ++I) {
+        Paths.push_back(Dir / (std::to_string(I) + ".mp3"));
+        WriteBytes(Paths.back(), std::string(300, 'a') + TagBytes("Old", "A", "B"));
+    }
+    struct statfs Disk;
+    ASSERT_EQ(::statfs(Dir.Path().c_str(), &Disk), 0);
+    if (!KeepsChangeTimeOn(Disk))
+        GTEST_SKIP() << "the temporary folder's file system keeps no change time of its own";
+    // Long enough before the list's reads for the change time to tell.
+    ::sleep(3);
+    TMediaInfoList List;
+    List.AddFiles(Paths);
+    struct stat Was;
+    ASSERT_EQ(::stat(Paths[3].c_str(), &Was), 0);
+    WriteBytes(Paths[3], std::string(300, 'a') + TagBytes("New", "A", "B"));
+    const timespec Times[2] = {Was.st_atim, Was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, Paths[3].c_str(), Times, 0), 0);
+    ASSERT_TRUE(List.GetItem(3)->Identity().Unchanged(IdentityAt(Paths[3])));
+    std::uint64_t Calls = 0;
+    {
+        const TFaultScope Count(TFaultPlan(UINT64_MAX));
+        List.RefreshAll();
+        Calls = Count.Calls();
+    }
+    EXPECT_EQ(TagFieldView(List.GetItem(3)->Tag().Title), "New");
+    EXPECT_EQ(TagFieldView(List.GetItem(4)->Tag().Title), "Old");
+    // The nine others were looked at, not read.
+    EXPECT_LT(Calls, 10u + 4u + 8u);
 }
 
 TEST_P(TagReadsTest, AListLoadsAndRefreshesWithTheSameEntriesStatusesAndBytes) {
