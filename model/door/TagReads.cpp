@@ -150,8 +150,7 @@ public:
                 continue;
             ++Stats;
             io_uring_sqe* Entry = io_uring_get_sqe(&FRing);
-            io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0,
-                                ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME, &Info[S]);
+            io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0, LookMask, &Info[S]);
             io_uring_sqe_set_data64(Entry, Tagged(S, Stat));
         }
         if (Stats > 0 && !Collect(Stats, [&](std::size_t S, TStep, int Result) {
