@@ -75,10 +75,22 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
 
 namespace {
 
-timespec Now() {
-    timespec Time{};
-    ::clock_gettime(CLOCK_REALTIME, &Time);
+TMediaInfoList::TReadTime Now() {
+    TMediaInfoList::TReadTime Time;
+    ::clock_gettime(CLOCK_REALTIME, &Time.Wall);
+    ::clock_gettime(CLOCK_MONOTONIC, &Time.Steady);
     return Time;
+}
+
+double SecondsFrom(const timespec& From, const timespec& To) {
+    return static_cast<double>(To.tv_sec - From.tv_sec) +
+           static_cast<double>(To.tv_nsec - From.tv_nsec) / 1e9;
+}
+
+// Whether the wall clock, by which file systems time each change, has not
+// been set back since When: else a change after it may seem older.
+bool ClockKeptOn(const TMediaInfoList::TReadTime& When, const TMediaInfoList::TReadTime& Now) {
+    return SecondsFrom(When.Wall, Now.Wall) > SecondsFrom(When.Steady, Now.Steady) - 1;
 }
 
 } // namespace
@@ -117,13 +129,13 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
     // Every entry is looked at anew: what was told of the folders before
     // is of the looks it replaces.
     FRightsWatch.Clear();
-    const timespec Started = Now();
+    const TReadTime Started = Now();
     // A file unchanged since before the list's reads holds what they found
     // (a folder added is read twice, the second time right after the first).
     std::optional<TReadAgain> Again;
-    if (FReadSince) {
+    if (FReadSince && ClockKeptOn(*FReadSince, Started)) {
         Again.emplace();
-        Again->Since = *FReadSince;
+        Again->Since = FReadSince->Wall;
         Again->Earlier = [this](std::size_t I, TEarlierRead& Read) {
             const TMediaInfo& Entry = *GetItem(static_cast<std::int32_t>(I));
             Read.Identity = Entry.Identity();

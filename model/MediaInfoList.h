@@ -115,6 +115,11 @@ public:
     // still holds.
     const TRightsWatch& RightsWatch() const { return FRightsWatch; }
 
+    // A moment by the wall clock and by the one that never goes back.
+    struct TReadTime {
+        timespec Wall{}, Steady{};
+    };
+
     // How the text of the listed tags is read and written: in the code page
     // chosen (nothing: "Automatic"), or in the one detected.
     TTagCodec Codec() const;
@@ -132,7 +137,7 @@ public:
 private:
     TRightsWatch FRightsWatch;
     // Every entry was read at this time or after it; nothing when not known.
-    std::optional<timespec> FReadSince;
+    std::optional<TReadTime> FReadSince;
     std::optional<TCodePage> FChosen, FDetected;
     bool FTooLittle = false;
 };
