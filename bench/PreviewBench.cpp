@@ -101,8 +101,8 @@ int main(int Argc, char** Argv) {
     const double TagFormatRatio =
         MedianRatio([&] { (void)PlanTags(List, TNameForm::Custom("%artist%-%title%")); },
                     [&] { (void)PlanTags(List, 0); }, 5, &TagsByFormat, &TagsByPattern);
-    // The floor under the Autoset plan: it asks for read and write rights
-    // on every file, which no listing can answer.
+    // What asking every file for read and write rights costs, as the
+    // Autoset plan does where the list's load could not tell them.
     int Writable = 0;
     const double AccessSeconds = Seconds([&] {
         for (const std::string& File : Corpus.Files)
@@ -134,7 +134,7 @@ int main(int Argc, char** Argv) {
             return Files;
         }());
         // Turning the preview on plans from nothing: every folder listed,
-        // every file asked whether it may be written.
+        // every file's rights told (by the load, or by the kernel).
         double TurnOn[2] = {};
         for (int Round = 0; Round < 3; ++Round) {
             for (const int Method : {0, 1}) {
@@ -144,8 +144,7 @@ int main(int Argc, char** Argv) {
             }
         }
         // What a click asks of the disk was told the plan before; only the
-        // first plan of a tag method asks each file whether it may be
-        // written.
+        // first plan of a tag method needs each file's rights.
         Click("rbRenameMethod0");
         Click("btnPreview");
         const double FirstAutoset = FollowClick("rbRenameMethod1");
