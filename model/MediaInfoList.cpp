@@ -6,6 +6,7 @@
 #include "names/PathRules.h"
 
 #include <ctime>
+#include <optional>
 
 bool TMediaInfoList::IsSupportedFile(const std::string& FileName) {
     return HasExtension(FileName, ".mp3") || HasExtension(FileName, ".wma");
@@ -59,6 +60,15 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
     }
     std::size_t Next = 0; // the first entry not loaded yet
     const TTagRead Unread;
+    // The reads go by their own count, the earlier reads by the entry's.
+    std::optional<TReadAgain> ByRead;
+    if (Again) {
+        ByRead.emplace();
+        ByRead->Since = Again->Since;
+        ByRead->Earlier = [&](std::size_t R, TEarlierRead& Read) {
+            return Again->Earlier(Reads[R], Read);
+        };
+    }
     ReadID3v1Tags(
         Reads.size(), [&](std::size_t R) -> const std::string& { return PathOf(Reads[R]); },
         [&](std::size_t R, const TTagRead& Read) {
@@ -66,7 +76,7 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
                 Load(Next, Unread);
             Load(Next++, Read);
         },
-        Again);
+        ByRead ? &*ByRead : nullptr);
     for (; Next < Count; ++Next)
         Load(Next, Unread);
 }
@@ -126,9 +136,10 @@ void TMediaInfoList::AddFiles(const std::vector<std::string>& Files, const TProg
 }
 
 void TMediaInfoList::RefreshAll(const TProgress& Progress) {
-    // Every entry is looked at anew: what was told of the folders before
-    // is of the looks it replaces.
-    FRightsWatch.Clear();
+    // Every entry is looked at anew, its folder watched anew before: the
+    // watch replaces the list's only once every entry was looked at, as a
+    // refresh stopped midway leaves some entries as they were.
+    TRightsWatch Fresh;
     const TReadTime Started = Now();
     // A file unchanged since before the list's reads holds what they found
     // (a folder added is read twice, the second time right after the first).
@@ -159,8 +170,9 @@ void TMediaInfoList::RefreshAll(const TProgress& Progress) {
             if (Progress)
                 Progress(static_cast<std::int32_t>(I) + 1, N);
         },
-        Progress, FRightsWatch, Again ? &*Again : nullptr);
+        Progress, Fresh, Again ? &*Again : nullptr);
     // Only a refresh that went through makes every entry as new as it.
+    FRightsWatch.Swap(Fresh);
     FReadSince = Started;
 }
 

@@ -1,10 +1,12 @@
 #include "door/AccessByMode.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <string>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -24,9 +26,9 @@ constexpr long ReadOnlyMount = 0x0001; // ST_RDONLY in f_flags
 constexpr long FlagsValid = 0x0020;    // ST_VALID: f_flags is filled in
 
 // The ids of a file's owner that statx gives when they have no number in
-// this process's user namespace: the kernel refuses every write to such a
-// file, whatever its mode.
-constexpr std::uint32_t Overflow = 65534;
+// this process's user namespace (the kernel refuses every write to such a
+// file, whatever its mode): the system's own, 65534 unless set otherwise.
+std::uint32_t OverflowId(const char* Setting);
 
 // The security modules that judge each access(2) on their own (the
 // module ids of linux/lsm.h): a policy may refuse what the mode allows.
@@ -73,22 +75,44 @@ bool NoModuleJudgesAccess() {
     return Reads("/proc/self/attr/apparmor/current", &AppArmor) && AppArmor == Current;
 }
 
+std::uint32_t OverflowId(const char* Setting) {
+    std::string Text;
+    if (!Reads(Setting, &Text))
+        return 65534;
+    return static_cast<std::uint32_t>(std::strtoul(Text.c_str(), nullptr, 10));
+}
+
+// An AppArmor profile may refuse root its override, which capget still
+// shows: only an unconfined task's override is taken as the kernel's.
+bool NotConfined() {
+    std::string Context;
+    if (!Reads("/proc/self/attr/apparmor/current", &Context) &&
+        !Reads("/proc/self/attr/current", &Context))
+        return true;
+    return Context.rfind("unconfined", 0) == 0;
+}
+
 bool MayOverrideModes() {
     __user_cap_header_struct Header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct Data[_LINUX_CAPABILITY_U32S_3] = {};
     if (::syscall(SYS_capget, &Header, Data) != 0)
         return false;
-    return (Data[CAP_DAC_OVERRIDE / 32].effective & (1u << (CAP_DAC_OVERRIDE % 32))) != 0;
+    static const bool Unconfined = NotConfined();
+    return Unconfined &&
+           (Data[CAP_DAC_OVERRIDE / 32].effective & (1u << (CAP_DAC_OVERRIDE % 32))) != 0;
 }
 
 } // namespace
 
 unsigned ModeAccessMask() {
-    return STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID;
+    return STATX_TYPE | STATX_MODE | STATX_UID | STATX_GID | STATX_NLINK;
 }
 
 TRightsNow RightsNow() {
-    return {static_cast<std::uint32_t>(::geteuid()), MayOverrideModes(), ProcessRightsByMode()};
+    // The kernel judges by the file-system uid; setfsuid(-1) changes
+    // nothing and tells it.
+    const auto FileUser = static_cast<std::uint32_t>(::setfsuid(static_cast<uid_t>(-1)));
+    return {FileUser, MayOverrideModes(), ProcessRightsByMode()};
 }
 
 TModeAccess ModeAccessOf(const struct statx& Info, const TRightsNow& Me) {
@@ -102,10 +126,17 @@ TModeAccess ModeAccessOf(const struct statx& Info, const TRightsNow& Me) {
     if ((Info.stx_attributes_mask & Told) != Told ||
         (Info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
         return TModeAccess::Unknown;
+    // A change of rights through another link, in another folder, would go
+    // unseen by the watch on this one (door/RightsWatch.h).
+    if (Info.stx_nlink != 1)
+        return TModeAccess::Unknown;
     if ((Info.stx_attributes & STATX_ATTR_IMMUTABLE) != 0)
         return TModeAccess::Immutable;
-    if (Info.stx_uid == Overflow || Info.stx_gid == Overflow)
+    static const std::uint32_t NoUser = OverflowId("/proc/sys/kernel/overflowuid");
+    static const std::uint32_t NoGroup = OverflowId("/proc/sys/kernel/overflowgid");
+    if (Info.stx_uid == NoUser || Info.stx_gid == NoGroup)
         return TModeAccess::Unknown;
+
     // The rights the kernel gives with AT_EACCESS: the owner's bits for the
     // owner (ACLs never speak for the owner), then the override, which
     // lets a regular file be read and written whatever its mode.

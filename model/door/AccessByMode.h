@@ -5,8 +5,9 @@
 // that a tag plan over a million files need not ask the kernel once a file.
 // The answer is the one access(2) with AT_EACCESS would give, and is given
 // only where the kernel's own rule is known to decide on those facts alone:
-// the file's owner by its owner bits, root by its override, an immutable
-// file refused; on a file system whose rights are the kernel's generic ones
+// the file's owner by its owner bits, root by its override (where no
+// AppArmor profile confines it), an immutable file refused; for a file of
+// one name only; on a file system whose rights are the kernel's generic ones
 // (ext2/3/4, XFS, tmpfs) mounted for writing, with no security module that
 // judges each access (SELinux, Smack) in force. Everywhere else, and for
 // anybody but the owner or root (group bits and ACLs), it answers Unknown

@@ -11,6 +11,23 @@ namespace {
 
 const unsigned LookMask = ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME;
 
+// A look at the open file Fd: by statx where the system lets us, by fstat
+// where a sandbox refuses statx (the look then tells no rights).
+bool LookAt(int Fd, struct statx& Look, TFileIdentity& Identity) {
+    if (Door::FStatx(Fd, LookMask, Look) == 0) {
+        Identity = TFileIdentity::Of(Look);
+        return true;
+    }
+    if (errno != ENOSYS && errno != EPERM)
+        return false;
+    struct stat Info;
+    if (Door::FStat(Fd, Info) != 0)
+        return false;
+    Look = {};
+    Identity = TFileIdentity::Of(Info);
+    return true;
+}
+
 } // namespace
 
 TFileHandle::~TFileHandle() {
@@ -28,13 +45,10 @@ bool TFileHandle::Open(const std::string& Path, int Flags) {
     if (Fd < 0)
         return false;
     int Error = 0;
-    if (Door::FStatx(Fd, LookMask, FLook) != 0) {
+    if (!LookAt(Fd, FLook, FIdentity))
         Error = errno;
-    } else {
-        FIdentity = TFileIdentity::Of(FLook);
-        if (!S_ISREG(FLook.stx_mode))
-            Error = EINVAL;
-    }
+    else if (!FIdentity.IsRegular())
+        Error = EINVAL;
     if (Error != 0) {
         Door::Close(Fd);
         errno = Error;
@@ -46,10 +60,7 @@ bool TFileHandle::Open(const std::string& Path, int Flags) {
 }
 
 bool TFileHandle::Restat() {
-    if (FFd < 0 || Door::FStatx(FFd, LookMask, FLook) != 0)
-        return false;
-    FIdentity = TFileIdentity::Of(FLook);
-    return true;
+    return FFd >= 0 && LookAt(FFd, FLook, FIdentity);
 }
 
 bool TFileHandle::OpenForReading(const std::string& Path) {

@@ -12,10 +12,15 @@
 
 namespace {
 
-// A change of rights shows as IN_ATTRIB; a watch the kernel drops (the
-// folder removed or unmounted) as IN_IGNORED, which comes whatever the
-// mask; lost events as IN_Q_OVERFLOW.
-constexpr std::uint32_t Told = IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+// A change of rights shows as IN_ATTRIB; a name made, removed or moved as
+// the others (a file put in place of a listed one may come with its inode
+// number); a watch the kernel drops (the folder removed or unmounted) as
+// IN_IGNORED, which comes whatever the mask; lost events as IN_Q_OVERFLOW.
+constexpr std::uint32_t Told = IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                               IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT;
+// The watch of a folder that could not be watched: never trusted, also
+// when a later load of the list watches it.
+constexpr int Unwatched = -1;
 
 // One instance for the process, shared by every list: an instance takes
 // the kernel some 20 ms to close, and a window makes a list for each load.
@@ -80,11 +85,8 @@ void TRightsWatch::Watch(const std::string& Folder) {
         return;
     TShared& S = Shared();
     const int Fd = S.Instance();
-    if (Fd < 0)
-        return;
-    const int Id = Door::WatchFolder(Fd, Folder.c_str(), Told | IN_ONLYDIR);
-    if (Id >= 0)
-        FWatches.emplace(Folder, TSeen{Id, S.ChangesOf(Id)});
+    const int Id = Fd < 0 ? -1 : Door::WatchFolder(Fd, Folder.c_str(), Told | IN_ONLYDIR);
+    FWatches.emplace(Folder, Id >= 0 ? TSeen{Id, S.ChangesOf(Id)} : TSeen{Unwatched, 0});
 }
 
 void TRightsWatch::BeginLoad() {
@@ -109,7 +111,8 @@ bool TRightsWatch::Holds(std::string_view Folder) const {
     if (S.Lost != FLostAt || !FRightsHold)
         return false;
     const auto It = FWatches.find(Folder);
-    return It != FWatches.end() && S.ChangesOf(It->second.Watch) == It->second.Changes;
+    return It != FWatches.end() && It->second.Watch != Unwatched &&
+           S.ChangesOf(It->second.Watch) == It->second.Changes;
 }
 
 void TRightsWatch::Swap(TRightsWatch& Other) {

@@ -12,7 +12,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -42,6 +44,35 @@ bool HasAsciiLetter(std::string_view Name) {
 }
 
 } // namespace
+
+bool TFolderView::LookAtFolder(const std::string& Folder, struct stat& Info, std::uint64_t& Mount) {
+    struct statx Look;
+    if (Door::StatxAt(AT_FDCWD, Folder.c_str(), 0,
+                      STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME | STATX_MNT_ID, Look) != 0)
+        return false;
+    Info = {};
+    Info.st_dev = makedev(Look.stx_dev_major, Look.stx_dev_minor);
+    Info.st_ino = Look.stx_ino;
+    Info.st_mode = Look.stx_mode;
+    Info.st_mtim = {Look.stx_mtime.tv_sec, Look.stx_mtime.tv_nsec};
+    Info.st_ctim = {Look.stx_ctime.tv_sec, Look.stx_ctime.tv_nsec};
+    // Without a mount's number (before Linux 5.8) each folder is its own.
+    Mount = (Look.stx_mask & STATX_MNT_ID) != 0 ? Look.stx_mnt_id : 0;
+    return true;
+}
+
+bool TFolderView::MountWritable(const std::string& Folder, std::uint64_t Mount) {
+    if (Mount != 0) {
+        const auto Known = FMountWritable.find(Mount);
+        if (Known != FMountWritable.end())
+            return Known->second;
+    }
+    struct statfs Info;
+    const bool Writable = Door::StatFs(Folder.c_str(), Info) == 0 && ModeAccessHoldsOn(Info);
+    if (Mount != 0)
+        FMountWritable.emplace(Mount, Writable);
+    return Writable;
+}
 
 TFolderView::~TFolderView() {
     if (FOpenFd >= 0)
@@ -242,7 +273,8 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         return FFolders[FLast = Known->second];
     struct stat Info;
     std::string Identity = Folder; // unknown folders stay apart by spelling
-    const bool Seen = Door::StatAt(AT_FDCWD, Folder.c_str(), Info, 0) == 0;
+    std::uint64_t Mount = 0;
+    const bool Seen = LookAtFolder(Folder, Info, Mount);
     if (Seen)
         Identity = std::to_string(Info.st_dev) + ":" + std::to_string(Info.st_ino);
     const auto Same = FByIdentity.find(Identity);
@@ -278,8 +310,11 @@ TFolderView::TFolder& TFolderView::FolderOf(const std::string& Path) {
         }
     }
     // Kept folders keep what their file system is; whether the load's
-    // looks still hold is asked of the watch by each view.
-    F.RightsByMode = F.RightsByMode && FWatch && FWatch->Holds(Folder);
+    // looks still hold is asked of the watch by each view, and whether the
+    // mount is still writable of the mount once a view (a disk remounted
+    // read-only changes no folder's times).
+    F.RightsByMode =
+        F.RightsByMode && FWatch && FWatch->Holds(Folder) && MountWritable(Folder, Mount);
     FLast = FFolders.size() - 1;
     FByIdentity.emplace(Identity, FLast);
     FBySpelling.emplace(Folder, FLast);

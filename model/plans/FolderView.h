@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 class TDiskFacts;
 
@@ -171,6 +172,12 @@ public:
 
 private:
     void Load(TFolder& F, const std::string& Folder, std::uint64_t Device);
+    // Folder's device, inode and times in Info, and the number of the
+    // mount it is on (0 where the system does not tell).
+    static bool LookAtFolder(const std::string& Folder, struct stat& Info, std::uint64_t& Mount);
+    // Whether the file system of Folder, on Mount, takes the rights by mode
+    // and is mounted for writing: asked once a mount for a view.
+    bool MountWritable(const std::string& Folder, std::uint64_t Mount);
     bool AskAccess(const std::string& Path);
 
     TDiskFacts* FFacts;
@@ -193,7 +200,8 @@ private:
         std::int64_t Free = 0;
         std::int64_t BlockSize = 4096;
     };
-    std::unordered_map<std::uint64_t, TRoom> FRoom; // by device
+    std::unordered_map<std::uint64_t, TRoom> FRoom;         // by device
+    std::unordered_map<std::uint64_t, bool> FMountWritable; // by mount
 };
 
 // What the plans of one list ask the disk and a click cannot change, kept

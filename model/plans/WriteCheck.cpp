@@ -54,7 +54,8 @@ void TWriteCheck::Ask(TTagStep& Step, const TMediaInfo& Entry) {
     // the run when its turn comes. What the load told of the entry's file
     // answers for the file listed only where the listing shows that it is
     // that very file, not a link to one elsewhere.
-    const bool ThatFile = File && File->Type == DT_REG && Folder.InodesTrusted;
+    const bool ThatFile = File && File->Type == DT_REG && Folder.InodesTrusted &&
+                          Folder.Device == Entry.Identity().Device;
     if (!FFolders.MayWrite(Path, Folder, File, ThatFile ? Entry.Access() : TModeAccess::Unknown))
         return Block(TWriteBlock::Refused, errno);
     // Which file it is, by a number that is its own: a user-space driver

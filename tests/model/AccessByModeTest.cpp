@@ -191,10 +191,12 @@ TEST_P(LoadRightsTest, AFolderChangedSinceTheLoadHasEachOfItsFilesAskedAnew) {
 }
 
 TEST_P(LoadRightsTest, RightsTakenAfterTheLoadAreSeenByThePlan) {
+    const TModesHoldForRoot AsAnybody;
+    TMediaInfoList Loaded;
+    Loaded.AddFiles(Paths);
     const TWriteProtect Protect(Paths[2]);
     ::chmod(Paths[6].c_str(), 0444);
-    const TModesHoldForRoot AsAnybody;
-    const TTagPlan Plan = PlanTags(List, ByTitle, TDiskCheck::Ask, TPlanReach::EveryFile);
+    const TTagPlan Plan = PlanTags(Loaded, ByTitle, TDiskCheck::Ask, TPlanReach::EveryFile);
     for (std::size_t I = 0; I < Paths.size(); ++I) {
         const int Kernel = KernelSays(Paths[I]);
         EXPECT_EQ(Plan[I].Action, Kernel == 0 ? TTagAction::Write : TTagAction::Unwritable)
@@ -217,6 +219,67 @@ TEST_P(LoadRightsTest, RightsOfThisThreadTakenAfterTheLoadAreSeenByThePlan) {
     EXPECT_EQ(Plan[1].Action, TTagAction::Unwritable);
     EXPECT_EQ(Plan[1].Error, EACCES);
     EXPECT_EQ(Plan[0].Action, TTagAction::Write);
+}
+
+// A refresh stopped after its first file leaves the others as the load
+// told them: a change of rights since the load still counts for them.
+TEST_P(LoadRightsTest, ARefreshStoppedMidwayLeavesNoChangeSinceTheLoadUnseen) {
+    // The same rights at the load and at the plan, so that only the watch
+    // can tell.
+    const TModesHoldForRoot AsAnybody;
+    TMediaInfoList Loaded;
+    Loaded.AddFiles(Paths);
+    ASSERT_EQ(::chmod(Paths[8].c_str(), 0444), 0);
+    struct TStopped {};
+    EXPECT_THROW(Loaded.RefreshAll([](std::int32_t Done, std::int32_t) {
+        if (Done > 0)
+            throw TStopped();
+    }),
+                 TStopped);
+    const TTagPlan Plan = PlanTags(Loaded, ByTitle, TDiskCheck::Ask, TPlanReach::EveryFile);
+    EXPECT_EQ(Plan[8].Action, TTagAction::Unwritable);
+    EXPECT_EQ(Plan[8].Error, KernelSays(Paths[8]));
+}
+
+// Rights changed through another name of the file, in a folder nobody
+// watches, are the file's all the same.
+TEST_P(LoadRightsTest, RightsChangedThroughAnotherLinkAreSeenByThePlan) {
+    ::mkdir((Dir / "elsewhere").c_str(), 0755);
+    const std::string Link = Dir / "elsewhere/same.mp3";
+    ASSERT_EQ(::link(Paths[0].c_str(), Link.c_str()), 0);
+    const TModesHoldForRoot AsAnybody;
+    TMediaInfoList Linked;
+    Linked.AddFiles(Paths);
+    ASSERT_EQ(::chmod(Link.c_str(), 0444), 0);
+    const TTagPlan Plan = PlanTags(Linked, ByTitle, TDiskCheck::Ask, TPlanReach::EveryFile);
+    EXPECT_EQ(Plan[0].Action, TTagAction::Unwritable);
+    EXPECT_EQ(Plan[0].Error, KernelSays(Paths[0]));
+}
+
+// A folder whose watch failed, at whichever call, is not trusted by a
+// later load that watches it: the looks of the first load are older.
+TEST_P(LoadRightsTest, AFolderWhoseWatchFailedIsNeverTrustedForTheLooksBefore) {
+    const TModesHoldForRoot AsAnybody;
+    std::uint64_t Calls = 0;
+    {
+        const TFaultScope Count(TFaultPlan(UINT64_MAX));
+        TMediaInfoList Again;
+        Again.AddFiles({Paths[0], Paths[1]});
+        Calls = Count.Calls();
+    }
+    for (std::uint64_t Call = 1; Call <= Calls; ++Call) {
+        TMediaInfoList Again;
+        {
+            const TFaultScope Fault(TFaultPlan(Call, TFault::Fail, EIO));
+            Again.AddFiles({Paths[0], Paths[1]});
+        }
+        ASSERT_EQ(::chmod(Paths[1].c_str(), 0444), 0);
+        Again.AddFiles({Paths[2], Paths[3], Paths[4]});
+        const TTagAction Said =
+            PlanTags(Again, ByTitle, TDiskCheck::Ask, TPlanReach::EveryFile)[1].Action;
+        ASSERT_EQ(::chmod(Paths[1].c_str(), 0644), 0);
+        EXPECT_NE(Said, TTagAction::Write) << "fault at call " << Call << " of " << Calls;
+    }
 }
 
 TEST_P(LoadRightsTest, AListSwappedInTakesItsWatchAlong) {

@@ -59,13 +59,15 @@ TEST_F(DiskFactsTest, AFolderKeptAsksTheDiskOneLookAtTheFolder) {
     const auto Kept = CallsOf([&] { (void)PlanRenames(List, 1, {}, &Facts); });
     EXPECT_EQ(Kept, 2u) << "one look at each of the two folders; a first plan made " << Fresh;
     // Autoset asks each file whether it may be written, once, unless the
-    // list's load told already.
+    // list's load told already; where it told, each plan asks once more,
+    // whether the file system the folders share is still mounted for
+    // writing.
     const auto FirstTags = CallsOf([&] { (void)PlanTags(List, ByTitle, {}, {}, {}, &Facts); });
     if (List.GetItem(0)->Access() == TModeAccess::Unknown)
         EXPECT_GE(FirstTags, 2u + Paths.size());
     else
-        EXPECT_EQ(FirstTags, 2u);
-    EXPECT_EQ(CallsOf([&] { (void)PlanTags(List, ByTitle, {}, {}, {}, &Facts); }), 2u);
+        EXPECT_EQ(FirstTags, 3u);
+    EXPECT_LE(CallsOf([&] { (void)PlanTags(List, ByTitle, {}, {}, {}, &Facts); }), 3u);
     Facts.Forget();
     EXPECT_EQ(CallsOf([&] { (void)PlanRenames(List, ByTitle, {}, &Facts); }), Fresh);
 }

@@ -162,10 +162,20 @@ TEST(TagReadsAgain, ARefreshReadsAnewATagRewrittenWithItsSizeAndTimeAsTheyWere) 
     ASSERT_EQ(::statfs(Dir.Path().c_str(), &Disk), 0);
     if (!KeepsChangeTimeOn(Disk))
         GTEST_SKIP() << "the temporary folder's file system keeps no change time of its own";
+    // An entry never read comes first, another name of the first file:
+    // each file read again is held against its own entry's earlier read.
+    const std::string Other = Dir / "other.wma";
+    ASSERT_EQ(::symlink(Paths[0].c_str(), Other.c_str()), 0);
     // Long enough before the list's reads for the change time to tell.
     ::sleep(3);
     TMediaInfoList List;
-    List.AddFiles(Paths);
+    std::vector<std::string> Listed = {Other};
+    Listed.insert(Listed.end(), Paths.begin(), Paths.end());
+    List.AddFiles(Listed);
+    List.RefreshAll();
+    ASSERT_EQ(List.Count(), 11);
+    EXPECT_EQ(TagFieldView(List.GetItem(1)->Tag().Title), "Old");
+    List.Delete(0);
     struct stat Was;
     ASSERT_EQ(::stat(Paths[3].c_str(), &Was), 0);
     WriteBytes(Paths[3], std::string(300, 'a') + TagBytes("New", "A", "B"));
