@@ -2,12 +2,15 @@
 
 #include "door/SystemCalls.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -81,12 +84,12 @@ TShared& Shared() {
 TRightsWatch::TRightsWatch() : FLostAt(Shared().Lost) {}
 
 void TRightsWatch::Watch(const std::string& Folder) {
-    if (FWatches.count(Folder) != 0)
-        return;
     TShared& S = Shared();
     const int Fd = S.Instance();
     const int Id = Fd < 0 ? -1 : Door::WatchFolder(Fd, Folder.c_str(), Told | IN_ONLYDIR);
-    FWatches.emplace(Folder, Id >= 0 ? TSeen{Id, S.ChangesOf(Id)} : TSeen{Unwatched, 0});
+    FWatches.push_back({std::hash<std::string_view>{}(Folder), Id >= 0 ? Id : Unwatched,
+                        Id >= 0 ? S.ChangesOf(Id) : 0});
+    FSorted = false;
 }
 
 void TRightsWatch::BeginLoad() {
@@ -104,19 +107,41 @@ void TRightsWatch::BeginLoad() {
 void TRightsWatch::Update() const {
     Shared().Take();
     FRightsHold = FOneRights && RightsNow() == FRights;
+    if (FSorted)
+        return;
+    // One record a hash: the first watched, whose count is the oldest;
+    // another folder of the same hash (another watch) spoils it.
+    std::stable_sort(FWatches.begin(), FWatches.end(),
+                     [](const TSeen& A, const TSeen& B) { return A.Hash < B.Hash; });
+    std::size_t Kept = 0;
+    for (std::size_t I = 0; I < FWatches.size(); ++I) {
+        if (Kept > 0 && FWatches[Kept - 1].Hash == FWatches[I].Hash) {
+            if (FWatches[Kept - 1].Watch != FWatches[I].Watch)
+                FWatches[Kept - 1].Watch = Unwatched;
+            continue;
+        }
+        FWatches[Kept++] = FWatches[I];
+    }
+    FWatches.resize(Kept);
+    FSorted = true;
 }
 
 bool TRightsWatch::Holds(std::string_view Folder) const {
     const TShared& S = Shared();
     if (S.Lost != FLostAt || !FRightsHold)
         return false;
-    const auto It = FWatches.find(Folder);
-    return It != FWatches.end() && It->second.Watch != Unwatched &&
-           S.ChangesOf(It->second.Watch) == It->second.Changes;
+    if (!FSorted)
+        return false; // watched since the last Update(): asked then
+    const std::uint64_t Hash = std::hash<std::string_view>{}(Folder);
+    const auto It = std::lower_bound(FWatches.begin(), FWatches.end(), Hash,
+                                     [](const TSeen& A, std::uint64_t H) { return A.Hash < H; });
+    return It != FWatches.end() && It->Hash == Hash && It->Watch != Unwatched &&
+           S.ChangesOf(It->Watch) == It->Changes;
 }
 
 void TRightsWatch::Swap(TRightsWatch& Other) {
     FWatches.swap(Other.FWatches);
+    std::swap(FSorted, Other.FSorted);
     std::swap(FLostAt, Other.FLostAt);
     std::swap(FRights, Other.FRights);
     std::swap(FOneRights, Other.FOneRights);
@@ -124,6 +149,7 @@ void TRightsWatch::Swap(TRightsWatch& Other) {
 }
 
 void TRightsWatch::Clear() {
-    FWatches.clear();
+    FWatches = {};
+    FSorted = true;
     FLostAt = Shared().Lost;
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 class TRightsWatch {
 public:
@@ -41,18 +41,18 @@ public:
     void Clear();
 
 private:
-    struct THash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view S) const noexcept {
-            return std::hash<std::string_view>{}(S);
-        }
-    };
-    // A folder's watch, and the changes it had been told when it began.
+    // A folder's watch, by a hash of its spelling, and the changes it had
+    // been told when it began; in one block, a few bytes a folder, sorted
+    // by hash at the next Update(). Two folders of one hash are told apart
+    // by their watches (the kernel gives each folder its own) and then
+    // never trusted; every folder a load looked in is here.
     struct TSeen {
+        std::uint64_t Hash;
         int Watch;
         std::uint64_t Changes;
     };
-    std::unordered_map<std::string, TSeen, THash, std::equal_to<>> FWatches;
+    mutable std::vector<TSeen> FWatches;
+    mutable bool FSorted = true;
     std::uint64_t FLostAt; // the events lost when the watches began
     // Who looked at the files; false when loads of different rights did.
     TRightsNow FRights;
