@@ -1,13 +1,16 @@
 #pragma once
 
 // What the kernel tells of changes to the rights of listed files since the
-// list looked at them: a file's mode, owner, ACL or immutable flag changed
-// (chmod, chown, setfacl, chattr) shows as an event on its folder, so that
-// what a list's load told of each file's rights (door/AccessByMode.h) is
-// trusted only where nothing has happened since. One inotify watch a
-// folder; a folder that could not be watched, or any lost event, leaves
-// the load's answers untrusted and the kernel asked. Like the lists, for
-// one thread.
+// list looked at them: a file's mode, owner or ACL changed (chmod, chown,
+// setfacl), and a name made, removed or moved, shows as an event on its
+// folder, so that what a list's load told of each file's rights
+// (door/AccessByMode.h) is trusted only where nothing has happened since.
+// The immutable flag (chattr) shows where the kernel tells it, as recent
+// ones do; where one does not, a file made immutable after the load shows
+// as writable until the list is read again, and the run stops at it with
+// the kernel's refusal, changing nothing. One inotify watch a folder; a
+// folder that could not be watched, or any lost event, leaves the load's
+// answers untrusted and the kernel asked. Like the lists, for one thread.
 
 #include "door/AccessByMode.h"
 
