@@ -289,7 +289,7 @@ void ReadOneByOne(std::size_t From, std::size_t Count,
 // Which way the next chunk of reads goes when the fastest is asked for: in
 // each round of chunks the first goes in flight and the second one by one,
 // each timed, and the rest of the round the way that took less. A list of
-// less than two chunks is read in flight.
+// one chunk or less is read in flight.
 // A round is short enough to follow a list that leaves the files in memory
 // for those on a disk, long enough that the way that lost costs little.
 class TPace {
