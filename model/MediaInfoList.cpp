@@ -81,10 +81,6 @@ void LoadInOrder(std::size_t Count, const std::function<const std::string&(std::
         Load(Next, Unread);
 }
 
-} // namespace
-
-namespace {
-
 TMediaInfoList::TReadTime Now() {
     TMediaInfoList::TReadTime Time;
     ::clock_gettime(CLOCK_REALTIME, &Time.Wall);

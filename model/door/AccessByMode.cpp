@@ -22,6 +22,14 @@ constexpr std::uint32_t GenericRights[] = {
     0x58465342, // xfs
     0x01021994, // tmpfs
 };
+bool HasGenericRights(const struct statfs& Info) {
+    const auto Magic = static_cast<std::uint32_t>(Info.f_type);
+    for (const std::uint32_t Generic : GenericRights)
+        if (Magic == Generic)
+            return true;
+    return false;
+}
+
 constexpr long ReadOnlyMount = 0x0001; // ST_RDONLY in f_flags
 constexpr long FlagsValid = 0x0020;    // ST_VALID: f_flags is filled in
 
@@ -152,22 +160,12 @@ TModeAccess ModeAccessOf(const struct statx& Info, const TRightsNow& Me) {
 bool ModeAccessHoldsOn(const struct statfs& Info) {
     if ((Info.f_flags & FlagsValid) == 0 || (Info.f_flags & ReadOnlyMount) != 0)
         return false;
-    const auto Magic = static_cast<std::uint32_t>(Info.f_type);
-    for (const std::uint32_t Generic : GenericRights)
-        if (Magic == Generic)
-            return true;
-    return false;
+    return HasGenericRights(Info);
 }
 
 bool KeepsChangeTimeOn(const struct statfs& Info) {
     constexpr std::uint32_t Btrfs = 0x9123683E;
-    const auto Magic = static_cast<std::uint32_t>(Info.f_type);
-    if (Magic == Btrfs)
-        return true;
-    for (const std::uint32_t Generic : GenericRights)
-        if (Magic == Generic)
-            return true;
-    return false;
+    return static_cast<std::uint32_t>(Info.f_type) == Btrfs || HasGenericRights(Info);
 }
 
 int AccessErrorOf(TModeAccess Answer) {

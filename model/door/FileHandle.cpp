@@ -9,12 +9,10 @@
 
 namespace {
 
-const unsigned LookMask = ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME;
-
 // A look at the open file Fd: by statx where the system lets us, by fstat
 // where a sandbox refuses statx (the look then tells no rights).
 bool LookAt(int Fd, struct statx& Look, TFileIdentity& Identity) {
-    if (Door::FStatx(Fd, LookMask, Look) == 0) {
+    if (Door::FStatx(Fd, FileLookMask(), Look) == 0) {
         Identity = TFileIdentity::Of(Look);
         return true;
     }
@@ -29,6 +27,10 @@ bool LookAt(int Fd, struct statx& Look, TFileIdentity& Identity) {
 }
 
 } // namespace
+
+unsigned FileLookMask() {
+    return ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_CTIME;
+}
 
 TFileHandle::~TFileHandle() {
     if (FFd >= 0)

@@ -67,6 +67,10 @@ private:
     struct statx FLook = {};
 };
 
+// The fields every look at a file takes: its identity, what tells its
+// rights (door/AccessByMode.h) and its change time (door/TagReads.h).
+unsigned FileLookMask();
+
 // The identity of the file Path names now, following symbolic links;
 // unknown (with errno set) when it cannot be looked at.
 TFileIdentity IdentityAt(const std::string& Path);

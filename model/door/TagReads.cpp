@@ -51,9 +51,6 @@ TRingFault AskSeam() {
     return {};
 }
 
-// The fields a look at a file takes.
-const unsigned LookMask = ModeAccessMask() | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_CTIME;
-
 // Whether a file still holds what an earlier read found in it, by a look at
 // it now (Again's rule), so that it need not be read again.
 class TUnchanged {
@@ -150,7 +147,8 @@ public:
                 continue;
             ++Stats;
             io_uring_sqe* Entry = io_uring_get_sqe(&FRing);
-            io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0, LookMask, &Info[S]);
+            io_uring_prep_statx(Entry, AT_FDCWD, PathOf(First + S).c_str(), 0, FileLookMask(),
+                                &Info[S]);
             io_uring_sqe_set_data64(Entry, Tagged(S, Stat));
         }
         if (Stats > 0 && !Collect(Stats, [&](std::size_t S, TStep, int Result) {
@@ -272,7 +270,7 @@ TTagRead ReadPlainly(std::size_t I, const std::string& Path, const TReadAgain* A
                      TUnchanged& Unchanged, const TRightsNow& Me) {
     struct statx Now;
     TTagRead Read;
-    if (Again && Door::StatxAt(AT_FDCWD, Path.c_str(), 0, LookMask, Now) == 0 &&
+    if (Again && Door::StatxAt(AT_FDCWD, Path.c_str(), 0, FileLookMask(), Now) == 0 &&
         Unchanged.Holds(I, Path, Now, Read))
         return Read;
     return ReadTagAndIdentity(Path, &Me);
