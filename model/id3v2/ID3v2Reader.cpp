@@ -1,6 +1,7 @@
 #include "id3v2/ID3v2Reader.h"
 
 #include "door/FileHandle.h"
+#include "id3v2/TextFrames.h"
 #include "tags/Genres.h"
 
 #include <taglib/commentsframe.h>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr std::size_t HeaderSize = 10;
+// The first read: the header and, in most tags, the text frames after it.
+constexpr std::size_t HeadSize = 4096;
 
 std::string Utf8(const TagLib::String& Text) {
     return Text.to8Bit(true);
@@ -34,33 +37,25 @@ bool AllDigits(const std::string& Text) {
     });
 }
 
-} // namespace
-
-TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text) {
-    TFileHandle File;
-    unsigned char Header[HeaderSize];
-    if (!File.OpenForReading(Path))
-        return errno == EINVAL ? TID3v2Read::NoTag : TID3v2Read::Unreadable;
-    if (File.Size() < static_cast<std::int64_t>(HeaderSize))
-        return TID3v2Read::NoTag;
-    if (!File.ReadAllAt(Header, HeaderSize, 0))
-        return TID3v2Read::Unreadable;
+// The size of the tag whose header Header holds, cut at the file's end; 0
+// where Header is not that of a tag of version 2.2 to 2.4.
+std::int64_t TagSizeOf(const unsigned char* Header, std::int64_t FileSize) {
     const bool Sizes = (Header[6] | Header[7] | Header[8] | Header[9]) < 0x80;
     if (Header[0] != 'I' || Header[1] != 'D' || Header[2] != '3' || Header[3] < 2 ||
         Header[3] > 4 || !Sizes)
-        return TID3v2Read::NoTag;
+        return 0;
     // The tag's size is stored seven bits a byte; a footer follows it in
     // version 2.4 when the flags say so.
-    std::size_t Size = HeaderSize + (std::size_t{Header[6]} << 21 | std::size_t{Header[7]} << 14 |
-                                     std::size_t{Header[8]} << 7 | Header[9]);
+    std::int64_t Size = static_cast<std::int64_t>(HeaderSize) +
+                        (std::int64_t{Header[6]} << 21 | std::int64_t{Header[7]} << 14 |
+                         std::int64_t{Header[8]} << 7 | Header[9]);
     if (Header[3] == 4 && (Header[5] & 0x10))
-        Size += HeaderSize;
-    Size = std::min<std::size_t>(Size, static_cast<std::size_t>(File.Size()));
-    TagLib::ByteVector Bytes(static_cast<unsigned>(Size), '\0');
-    if (!File.ReadAllAt(Bytes.data(), Size, 0))
-        return TID3v2Read::Unreadable;
-    File.Close();
+        Size += static_cast<std::int64_t>(HeaderSize);
+    return std::min(Size, FileSize);
+}
 
+// What TagLib reads in the tag Bytes hold.
+TID3v2Read TextOf(const TagLib::ByteVector& Bytes, TID3v2Text& Text) {
     TagLib::ByteVectorStream Stream(Bytes);
     TagLib::MPEG::File Parsed(&Stream, TagLib::ID3v2::FrameFactory::instance(), false);
     TagLib::ID3v2::Tag* Tag = Parsed.hasID3v2Tag() ? Parsed.ID3v2Tag(false) : nullptr;
@@ -94,4 +89,56 @@ TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text) {
                 if ((Text.Genre = ID3v1GenreOf(Utf8(Name))) != 255)
                     break;
     return TID3v2Read::Found;
+}
+
+// The whole tag of Size bytes read and handed to TagLib.
+TID3v2Read ReadWholeTag(TFileHandle& File, std::int64_t Size, TID3v2Text& Text) {
+    TagLib::ByteVector Bytes(static_cast<unsigned>(Size), '\0');
+    if (!File.ReadAllAt(Bytes.data(), static_cast<std::size_t>(Size), 0))
+        return TID3v2Read::Unreadable;
+    File.Close();
+    return TextOf(Bytes, Text);
+}
+
+// The tag at the start of the file Path, its text frames gathered past the
+// first HeadSize bytes where Gather says so, else read whole.
+TID3v2Read ReadTag(const std::string& Path, TID3v2Text& Text, bool Gather) {
+    TFileHandle File;
+    if (!File.OpenForReading(Path))
+        return errno == EINVAL ? TID3v2Read::NoTag : TID3v2Read::Unreadable;
+    if (File.Size() < static_cast<std::int64_t>(HeaderSize))
+        return TID3v2Read::NoTag;
+    unsigned char Head[HeadSize];
+    const auto Have = static_cast<std::size_t>(
+        std::min<std::int64_t>(File.Size(), Gather ? HeadSize : HeaderSize));
+    if (!File.ReadAllAt(Head, Have, 0))
+        return TID3v2Read::Unreadable;
+    const std::int64_t Size = TagSizeOf(Head, File.Size());
+    if (Size == 0)
+        return TID3v2Read::NoTag;
+    if (Size <= static_cast<std::int64_t>(Have))
+        return TextOf(
+            TagLib::ByteVector(reinterpret_cast<const char*>(Head), static_cast<unsigned>(Size)),
+            Text);
+    std::string Gathered;
+    switch (Gather ? GatherTextFrames(File, Head, Have, Size, Gathered) : TGathered::ReadWhole) {
+    case TGathered::Frames:
+        return TextOf(TagLib::ByteVector(Gathered.data(), static_cast<unsigned>(Gathered.size())),
+                      Text);
+    case TGathered::ReadWhole:
+        return ReadWholeTag(File, Size, Text);
+    case TGathered::Unreadable:
+        break;
+    }
+    return TID3v2Read::Unreadable;
+}
+
+} // namespace
+
+TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text) {
+    return ReadTag(Path, Text, true);
+}
+
+TID3v2Read ReadID3v2Whole(const std::string& Path, TID3v2Text& Text) {
+    return ReadTag(Path, Text, false);
 }
