@@ -28,5 +28,6 @@ enum class TID3v2Read : std::uint8_t {
 
 TID3v2Read ReadID3v2(const std::string& Path, TID3v2Text& Text);
 // The same, the whole tag read and handed to TagLib: what ReadID3v2 gives
-// for every file, by the long way.
+// for every file, by the long way. (Where a read fails, ReadID3v2, which
+// reads fewer bytes, may not meet the failure.)
 TID3v2Read ReadID3v2Whole(const std::string& Path, TID3v2Text& Text);

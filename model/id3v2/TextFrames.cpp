@@ -10,6 +10,7 @@ namespace {
 constexpr std::int64_t HeaderSize = 10; // of the tag and of each frame
 constexpr std::size_t Block = 4096;     // read at a time past the head
 constexpr std::size_t Padding = 16;     // after the frames of the tag made
+constexpr std::size_t MaxTagSize = 0x0FFFFFFF;
 
 // Bytes of the file, [Start, Start + Size): the head at first, then each
 // block read past it.
@@ -159,6 +160,10 @@ TGathered GatherTextFrames(TFileHandle& File, const unsigned char* Head, std::si
     // the size it took in the whole tag.
     Tag.append(Padding, '\0');
     const std::size_t Size = Tag.size() - HeaderSize;
+    // A tag's size has 28 bits: text frames that fill nearly all of them
+    // leave no room for the padding.
+    if (Size > MaxTagSize)
+        return TGathered::ReadWhole;
     Tag[6] = static_cast<char>((Size >> 21) & 0x7F);
     Tag[7] = static_cast<char>((Size >> 14) & 0x7F);
     Tag[8] = static_cast<char>((Size >> 7) & 0x7F);

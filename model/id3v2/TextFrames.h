@@ -8,7 +8,8 @@
 // parsers, version 1.13), so that the frames gathered parse in a tag of
 // their own as they parse in the whole tag. Wherever a step would depend on
 // bytes the walk does not gather, it gives up and the tag is read whole:
-// what TagLib makes of the whole tag is what every reading gives.
+// what TagLib makes of the whole tag is what every reading gives, but for
+// a read error in bytes the walk passes over, which it never meets.
 
 #include <cstddef>
 #include <cstdint>

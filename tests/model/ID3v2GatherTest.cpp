@@ -14,6 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <unistd.h>
+
+// Found by gtest for its messages.
+static void PrintTo(const TID3v2Text& Text, std::ostream* Out) {
+    *Out << "{\"" << Text.Title << "\", \"" << Text.Artist << "\", \"" << Text.Album << "\", \""
+         << Text.Year << "\", \"" << Text.Comment << "\", " << Text.Track << ", " << Text.Genre
+         << "}";
+}
 
 namespace {
 
@@ -214,9 +222,7 @@ TEST_P(ID3v2GatherTest, TheFramesReadGiveWhatTheWholeTagGives) {
     TID3v2Text Whole, Gathered;
     const TID3v2Read WholeRead = ReadID3v2Whole(Path, Whole);
     EXPECT_EQ(ReadID3v2(Path, Gathered), WholeRead);
-    EXPECT_EQ(Gathered, Whole) << "title \"" << Gathered.Title << "\" against \"" << Whole.Title
-                               << "\", artist \"" << Gathered.Artist << "\" against \""
-                               << Whole.Artist << "\"";
+    EXPECT_EQ(Gathered, Whole);
     std::string Tag;
     EXPECT_EQ(GatherOf(Path, Tag), Case.Way);
     if (Case.Way == TGathered::Frames) {
@@ -262,38 +268,65 @@ TEST(ID3v2Gather, TagsWithTheirFrameHeadersDamagedReadAsWholeTagsRead) {
         TID3v2Text Whole, Fast;
         const TID3v2Read WholeRead = ReadID3v2Whole(Path, Whole);
         ASSERT_EQ(ReadID3v2(Path, Fast), WholeRead) << "round " << Round;
-        ASSERT_EQ(Fast, Whole) << "round " << Round << ": \"" << Fast.Title << "\" against \""
-                               << Whole.Title << "\"";
+        ASSERT_EQ(Fast, Whole) << "round " << Round;
         std::string Tag;
         Gathered += GatherOf(Path, Tag) == TGathered::Frames;
     }
     EXPECT_GT(Gathered, 150) << "damaged tags are read frame by frame too, not only whole";
 }
 
-TEST(ID3v2Gather, AFaultAtAnyReadLeavesTheTagUnreadableNeverMisread) {
+TEST(ID3v2Gather, AFaultAtAnyReadLeavesTheTagUnreadable) {
     TTempDir Dir;
     const std::string Path = Dir / "song.mp3";
     WriteBytes(Path, FileOf({4, 0, {Title, Picture(20000), Artist, Picture(20000), Album}}));
     TID3v2Text Whole;
     ASSERT_EQ(ReadID3v2Whole(Path, Whole), TID3v2Read::Found);
-    for (std::uint64_t Call = 1;; ++Call) {
+    std::uint64_t Calls;
+    {
+        const TFaultScope Count({~std::uint64_t{0}, TFault::Fail, EIO});
+        TID3v2Text Text;
+        ASSERT_EQ(ReadID3v2(Path, Text), TID3v2Read::Found);
+        Calls = Count.Calls();
+    }
+    ASSERT_GE(Calls, 6u) << "open, look, a read for each stretch of frames, close";
+    for (std::uint64_t Call = 1; Call <= Calls; ++Call) {
         TID3v2Text Text;
         TID3v2Read Read;
-        bool Hit;
+        int Error;
         {
             const TFaultScope Fault({Call, TFault::Fail, EIO});
             Read = ReadID3v2(Path, Text);
-            Hit = Fault.Hit();
+            Error = errno;
+            ASSERT_TRUE(Fault.Hit()) << "call " << Call;
         }
-        if (!Hit) {
+        if (Call < Calls) {
+            EXPECT_EQ(Read, TID3v2Read::Unreadable) << "call " << Call;
+            EXPECT_EQ(Error, EIO) << "call " << Call;
+        } else {
+            // The close of a file only read loses nothing.
             EXPECT_EQ(Read, TID3v2Read::Found);
             EXPECT_EQ(Text, Whole);
-            EXPECT_GE(Call, 6u) << "open, look, and a read for each stretch of frames";
-            break;
         }
-        if (Read == TID3v2Read::Found)
-            EXPECT_EQ(Text, Whole) << "call " << Call;
-        else
-            EXPECT_EQ(Read, TID3v2Read::Unreadable) << "call " << Call;
     }
+}
+
+TEST(ID3v2Gather, TextFramesThatFillAllATagCanHoldAreReadWhole) {
+    // A title, then a frame of text all but filling the 28 bits of a tag's
+    // size (a hole of 256 MB on disk): no room is left for the padding
+    // after the frames gathered.
+    TTempDir Dir;
+    const std::string Path = Dir / "song.mp3";
+    const std::uint32_t Most = 0x0FFFFFFF;
+    const std::string Head = "ID3" + std::string("\3\0\0", 3) + SyncSafe(Most) + "TIT2" + Be32(6) +
+                             std::string(2, '\0') + Latin1("Hello") + "TSIZ" +
+                             Be32(Most - 16 - 10 - 3) + std::string(2, '\0');
+    WriteBytes(Path, Head);
+    ASSERT_EQ(::truncate(Path.c_str(), 10 + Most + 400), 0);
+    TID3v2Text Whole, Gathered;
+    ASSERT_EQ(ReadID3v2Whole(Path, Whole), TID3v2Read::Found);
+    EXPECT_EQ(Whole.Title, "Hello");
+    EXPECT_EQ(ReadID3v2(Path, Gathered), TID3v2Read::Found);
+    EXPECT_EQ(Gathered, Whole);
+    std::string Tag;
+    EXPECT_EQ(GatherOf(Path, Tag), TGathered::ReadWhole);
 }
