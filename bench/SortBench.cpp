@@ -119,7 +119,7 @@ int main(int Argc, char** Argv) {
     }
     std::printf("sort by a header click: worst %.0f ms (limit 300 ms), worst ratio without the "
                 "preview %.2f (limit 2); longest stretch without a paint %.0f ms, with the preview "
-                "on %.0f ms (its plan does not breathe)\n",
+                "on %.0f ms (limit 100)\n",
                 WorstSeconds * 1000, WorstRatio, Frozen, FrozenPreview);
     DestroyWindows();
     RemoveCorpus(Corpus);

@@ -453,12 +453,15 @@ void TMainForm::SortMediaList(int Column, Qt::SortOrder Direction) {
     const int WasCurrent = ui->lstMediaNames->currentIndex().row();
     FMediaModel->ResetRows(0);
     FMediaList->Reorder(Order);
+    FPreview.Follow(Order);
     FMediaModel->ResetRows(FMediaList->Count());
     ui->lstMediaNames->FollowOrder(Order, WasSelected, WasCurrent);
     // A plan is made for the list in its order: the first of two files
-    // that would take one name is the one renamed.
+    // that would take one name is the one renamed. Over a million rows
+    // that takes a while, and the window breathes meanwhile, each row
+    // showing what the plan before said of its entry.
     if (FPreview.Active())
-        UpdatePreview();
+        UpdatePreview(true);
 }
 
 void TMainForm::btnAddFilesClick() {
@@ -594,7 +597,7 @@ void TMainForm::TogglePreview() {
     ui->btnPreview->toggle();
 }
 
-void TMainForm::UpdatePreview() {
+void TMainForm::UpdatePreview(bool InBreaths) {
     ui->btnRemoveFailing->setEnabled(ui->btnPreview->isChecked());
     if (!ui->btnPreview->isChecked()) {
         if (!FPreview.Active())
@@ -606,7 +609,7 @@ void TMainForm::UpdatePreview() {
         lstMediaNamesSelectionChange();
         return;
     }
-    FPreview.Plan(*FMediaList, RenameMethod(), NameForm());
+    FPreview.Plan(*FMediaList, RenameMethod(), NameForm(), InBreaths);
     // The plan before and what this one worked with (tables of every file
     // of the list) were freed in the middle of the heap, which the
     // allocator would keep: a few milliseconds give them back.

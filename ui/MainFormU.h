@@ -123,8 +123,9 @@ private:
     // The method whose radio button is checked.
     TBatchKind RenameMethod() const;
     // Plans the chosen method anew while the preview is on; when it has
-    // just been turned off, gives the rows and the log back.
-    void UpdatePreview();
+    // just been turned off, gives the rows and the log back. InBreaths: the
+    // list took a new order, and the window breathes while it plans.
+    void UpdatePreview(bool InBreaths = false);
     void TogglePreview();
     // The undo button's menu: every change kept in effect, newest first;
     // choosing one takes back it and every newer one.

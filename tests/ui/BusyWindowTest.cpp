@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <sys/stat.h>
@@ -118,6 +119,59 @@ TEST_F(BusyWindowTest, ASortByAHeaderLetsTheWindowBreathe) {
     for (const std::string& Path : ListedPaths())
         Names.push_back(Path.substr(Path.rfind('/') + 1));
     EXPECT_EQ(Names, Expected) << "by name, numbers by their value";
+}
+
+// Under the preview a sort plans the list anew in its new order: over a
+// million rows that takes a while, and the window breathes meanwhile, each
+// row showing what becomes of its own file, never of the file that was in
+// its place before the sort.
+TEST_F(BusyWindowTest, ASortUnderThePreviewBreathesWhileItPlansEachRowTellingOfItsOwnFile) {
+    for (int F = 0; F < 4; ++F)
+        ::mkdir((Dir / ("cd" + std::to_string(F))).c_str(), 0755);
+    // Every third file is named as its tag would name it already.
+    for (int I = 0; I < 200; ++I)
+        WriteBytes(Dir / ("cd" + std::to_string(I % 4) + "/" + (I % 3 ? "" : "A-T") +
+                          std::to_string(I) + ".mp3"),
+                   std::string(200, 'a') + TagBytes("T" + std::to_string(I), "A", "Disc"));
+    MainForm->AddFolder(Dir.Path());
+    ASSERT_EQ(MainForm->MediaList().Count(), 200);
+    Control<QToolButton>("btnPreview")->click(); // Rename Files, Artist-SongTitle.mp3
+    // What the row of file N.mp3 or A-TN.mp3 must tell, wherever it is.
+    auto Told = [](const std::string& Path) {
+        const std::string Name = Path.substr(Path.rfind('/') + 1);
+        if (Name.starts_with("A-T"))
+            return QString("unchanged: already named so");
+        return QString::fromStdString("will change: A-T" + Name.substr(0, Name.find('.')) + ".mp3");
+    };
+    const std::vector<std::string> Before = ListedPaths();
+    for (int Row : {0, 1})
+        ASSERT_EQ(RowDescriptions().at(Row), Told(Before.at(static_cast<std::size_t>(Row))));
+
+    int Reordered = 0, Wrong = 0;
+    QTimer Timer;
+    Timer.setInterval(0);
+    QObject::connect(&Timer, &QTimer::timeout, [&] {
+        const std::vector<std::string> Now = ListedPaths();
+        if (Now == Before)
+            return; // still sorting
+        ++Reordered;
+        const QStringList Rows = RowDescriptions();
+        for (std::size_t I = 0; I < Now.size(); ++I)
+            Wrong += Rows.at(static_cast<int>(I)) != Told(Now[I]);
+    });
+    Timer.start();
+    QHeaderView* Header = Control<QTreeView>("lstMediaNames")->header();
+    QTest::mouseClick(Header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(Header->sectionViewportPosition(0) + 20, Header->height() / 2));
+    Timer.stop();
+
+    EXPECT_GT(Reordered, 0) << "the window did not breathe while the preview planned anew";
+    EXPECT_EQ(Wrong, 0) << "rows told of the files in their places before the sort";
+    const std::vector<std::string> After = ListedPaths();
+    ASSERT_NE(After, Before);
+    const QStringList Rows = RowDescriptions();
+    for (std::size_t I = 0; I < After.size(); ++I)
+        EXPECT_EQ(Rows.at(static_cast<int>(I)), Told(After[I]));
 }
 
 TEST_F(BusyWindowTest, AnEmptyFolderLeavesTheLogAsItWas) {

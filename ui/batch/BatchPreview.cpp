@@ -232,8 +232,22 @@ QString UnwritableText(const TTagStep& Step) {
 
 } // namespace
 
-void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form) {
-    FPlan = {};
+void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form,
+                         bool InBreaths) {
+    // The plan made takes the place of the one in view, and the rows are
+    // in its order.
+    auto Show = [this](auto&& Made) {
+        FPlan = std::move(Made);
+        FRows = std::vector<std::int32_t>();
+    };
+    if (!InBreaths)
+        Show(decltype(FPlan){});
+    TGoOn Step = PlanStep(Method);
+    if (InBreaths)
+        Step = [] {
+            TBusyCommand::Breathe();
+            return true;
+        };
     FRefusal.clear();
     FActive = true;
     FMethod = Method;
@@ -244,7 +258,9 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     if (!FRefusal.empty()) {
         // No row is judged by a format that cannot be used.
         if (Method != TBatchKind::Rename)
-            FPlan = TKeptTags{};
+            Show(TKeptTags{});
+        else
+            Show(decltype(FPlan){});
         return;
     }
     if (Method == TBatchKind::Rename) {
@@ -255,9 +271,9 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
         });
         Kept.Reserve(static_cast<std::size_t>(List.Count()));
         PlanRenamesInto(
-            List, Form, [&Kept](TRenameStep&& Step) { Kept.Add(Step); }, PlanStep(Method), &FDisk);
+            List, Form, [&Kept](TRenameStep&& Made) { Kept.Add(Made); }, Step, &FDisk);
         FList = &List;
-        FPlan = std::move(Kept);
+        Show(std::move(Kept));
         return;
     }
     // A row of a tag plan that reads no file is worked out again when it
@@ -272,9 +288,26 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     Kept.Reserve(static_cast<std::size_t>(List.Count()));
     PlanWritesInto(
         List, TDiskCheck::Ask, TPlanReach::ToTheStop, Make,
-        [&Kept](TTagStep&& Step) { Kept.Add(std::move(Step)); }, PlanStep(Method), &FDisk);
+        [&Kept](TTagStep&& Made) { Kept.Add(std::move(Made)); }, Step, &FDisk);
     FList = &List;
-    FPlan = std::move(Kept);
+    Show(std::move(Kept));
+}
+
+void TBatchPreview::Follow(const std::vector<std::int32_t>& Order) {
+    const auto Size = std::visit([](const auto& Kept) { return Kept.size(); }, FPlan);
+    if (!FActive || Order.size() != Size)
+        return;
+    // A second new order before the plan: row i holds what was at Order[i],
+    // which was planned where FRows said.
+    std::vector<std::int32_t> Rows(Order.size());
+    for (std::size_t I = 0; I < Order.size(); ++I)
+        Rows[I] = FRows.empty() ? Order[I] : FRows[static_cast<std::size_t>(Order[I])];
+    FRows = std::move(Rows);
+}
+
+std::size_t TBatchPreview::Planned(int Row) const {
+    const auto R = static_cast<std::size_t>(Row);
+    return FRows.empty() ? R : static_cast<std::size_t>(FRows[R]);
 }
 
 const TMediaInfo* TBatchPreview::Entry(std::size_t Row) const {
@@ -282,13 +315,14 @@ const TMediaInfo* TBatchPreview::Entry(std::size_t Row) const {
 }
 
 const TTagStep& TBatchPreview::TagStepAt(std::size_t Row) const {
-    return std::get<TKeptTags>(FPlan).Step(Row, Entry(Row));
+    return std::get<TKeptTags>(FPlan).Step(Planned(static_cast<int>(Row)), Entry(Row));
 }
 
 void TBatchPreview::Clear() {
     FActive = false;
     FPlan = {};
     FList = nullptr;
+    FRows.clear();
     FRefusal.clear();
     FDisk.Forget();
 }
@@ -301,7 +335,7 @@ bool TBatchPreview::Valid(int Row) const {
 TVerdict TBatchPreview::VerdictOf(int Row) const {
     if (!Valid(Row))
         return TVerdict::Unchanged;
-    const auto R = static_cast<std::size_t>(Row);
+    const std::size_t R = Planned(Row);
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
         return Verdict(Renames->Action(R));
     return Verdict(std::get<TKeptTags>(FPlan).Action(R));
@@ -312,13 +346,13 @@ QString TBatchPreview::DetailOf(int Row) const {
         return {};
     const auto R = static_cast<std::size_t>(Row);
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan))
-        return RenameDetail(Renames->Step(R, Entry(R)));
+        return RenameDetail(Renames->Step(Planned(Row), Entry(R)));
     return TagDetail(TagStepAt(R));
 }
 
 const TID3v1Tag* TBatchPreview::PlannedTagOf(int Row, std::uint8_t& Fields) const {
     const auto* Tags = std::get_if<TKeptTags>(&FPlan);
-    if (!Valid(Row) || !Tags || Tags->Action(static_cast<std::size_t>(Row)) != TTagAction::Write)
+    if (!Valid(Row) || !Tags || Tags->Action(Planned(Row)) != TTagAction::Write)
         return nullptr;
     const TTagStep& Step = TagStepAt(static_cast<std::size_t>(Row));
     Fields = Step.Whole ? static_cast<std::uint8_t>(0x7F) : Step.Sets;
@@ -421,15 +455,16 @@ std::vector<bool> TBatchPreview::FailingRows(const TMediaInfoList& List) {
         return Failing;
     if (const auto* Renames = std::get_if<TKeptRenames>(&FPlan)) {
         for (std::size_t I = 0; I < Renames->size(); ++I)
-            Failing.push_back(Renames->Action(I) == TRenameAction::Fail);
+            Failing.push_back(Renames->Action(Planned(static_cast<int>(I))) == TRenameAction::Fail);
         return Failing;
     }
     // Only the rows past the file where the run stops are not judged yet.
-    const TKeptTags& Planned = std::get<TKeptTags>(FPlan);
-    if (Planned.Counts().NotReached == 0) {
-        for (std::size_t I = 0; I < Planned.size(); ++I)
-            Failing.push_back(Planned.Action(I) != TTagAction::Write &&
-                              Planned.Action(I) != TTagAction::Unchanged);
+    const TKeptTags& Kept = std::get<TKeptTags>(FPlan);
+    if (Kept.Counts().NotReached == 0) {
+        for (std::size_t I = 0; I < Kept.size(); ++I) {
+            const TTagAction Action = Kept.Action(Planned(static_cast<int>(I)));
+            Failing.push_back(Action != TTagAction::Write && Action != TTagAction::Unchanged);
+        }
         return Failing;
     }
     const TBatchPlan Replanned = PlanBatch(FMethod, List, FForm, TDiskCheck::Ask,

@@ -23,8 +23,17 @@ public:
     // A custom format that cannot be used judges no row; the summary says
     // why.
     // What the disk told a plan is kept for the next, while the preview
-    // stays on; a folder changed since is read anew.
-    void Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form);
+    // stays on; a folder changed since is read anew. InBreaths: the list
+    // took a new order (Follow), and its plan is made while the window
+    // breathes, the plan before in view until the new one is whole;
+    // otherwise the plan before is let go first, so that two plans of a
+    // large list are held at once only while a sort plans.
+    void Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form,
+              bool InBreaths = false);
+    // The list planned took a new order (row i holds the entry that was at
+    // Order[i]): until the next plan, each row shows what the plan said of
+    // its entry.
+    void Follow(const std::vector<std::int32_t>& Order);
     // Turns the preview off, and forgets what the disk told it.
     void Clear();
     // The list or the disk changed: the next plan asks the disk anew.
@@ -50,6 +59,8 @@ public:
 
 private:
     bool Valid(int Row) const;
+    // Row's place in the plan.
+    std::size_t Planned(int Row) const;
     QString TagDetail(const TTagStep& Step) const;
     void AddTagSummary(QStringList& Lines, const TKeptTags::TCounts& Counts) const;
     // Row's entry in the list planned.
@@ -64,5 +75,8 @@ private:
     std::variant<TKeptRenames, TKeptTags> FPlan;
     // The list planned, whose entries tell the rows again.
     const TMediaInfoList* FList = nullptr;
+    // Row i was planned at FRows[i], since the list took a new order; empty
+    // while the rows are in the order planned.
+    std::vector<std::int32_t> FRows;
     TDiskFacts FDisk;
 };
