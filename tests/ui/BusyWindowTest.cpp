@@ -14,11 +14,14 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace {
@@ -123,29 +126,46 @@ TEST_F(BusyWindowTest, ASortByAHeaderLetsTheWindowBreathe) {
 
 // Under the preview a sort plans the list anew in its new order: over a
 // million rows that takes a while, and the window breathes meanwhile, each
-// row showing what becomes of its own file, never of the file that was in
-// its place before the sort.
-TEST_F(BusyWindowTest, ASortUnderThePreviewBreathesWhileItPlansEachRowTellingOfItsOwnFile) {
+// row showing what becomes of its own file (its verdict, its detail, the
+// title it will get), never of the file that was in its place before.
+class SortUnderPreviewTest : public BusyWindowTest,
+                             public testing::WithParamInterface<const char*> {};
+
+TEST_P(SortUnderPreviewTest, TheWindowBreathesWhileItPlansEachRowTellingOfItsOwnFile) {
     for (int F = 0; F < 4; ++F)
         ::mkdir((Dir / ("cd" + std::to_string(F))).c_str(), 0755);
-    // Every third file is named as its tag would name it already.
+    // Every third file is named as its tag would name it, and the pattern
+    // (Artist-SongTitle) finds its fields in its name.
     for (int I = 0; I < 200; ++I)
         WriteBytes(Dir / ("cd" + std::to_string(I % 4) + "/" + (I % 3 ? "" : "A-T") +
                           std::to_string(I) + ".mp3"),
                    std::string(200, 'a') + TagBytes("T" + std::to_string(I), "A", "Disc"));
     MainForm->AddFolder(Dir.Path());
     ASSERT_EQ(MainForm->MediaList().Count(), 200);
-    Control<QToolButton>("btnPreview")->click(); // Rename Files, Artist-SongTitle.mp3
-    // What the row of file N.mp3 or A-TN.mp3 must tell, wherever it is.
-    auto Told = [](const std::string& Path) {
-        const std::string Name = Path.substr(Path.rfind('/') + 1);
-        if (Name.starts_with("A-T"))
-            return QString("unchanged: already named so");
-        return QString::fromStdString("will change: A-T" + Name.substr(0, Name.find('.')) + ".mp3");
+    Control<QRadioButton>(GetParam())->click();
+    Control<QToolButton>("btnPreview")->click();
+    auto* View = Control<QTreeView>("lstMediaNames");
+    int TitleColumn = 0;
+    while (View->model()->headerData(TitleColumn, Qt::Horizontal).toString() != "Title")
+        ++TitleColumn;
+    // What every row shows: its description, and the title it will get.
+    auto Shown = [&] {
+        QStringList Rows = RowDescriptions();
+        for (int Row = 0; Row < Rows.size(); ++Row)
+            Rows[Row] += " / " + View->model()->index(Row, TitleColumn).data().toString();
+        return Rows;
     };
+    // No row's verdict hangs on the order here: what each file's row tells
+    // before the sort it tells after it.
     const std::vector<std::string> Before = ListedPaths();
-    for (int Row : {0, 1})
-        ASSERT_EQ(RowDescriptions().at(Row), Told(Before.at(static_cast<std::size_t>(Row))));
+    std::map<std::string, QString> Told;
+    const QStringList Earlier = Shown();
+    for (std::size_t I = 0; I < Before.size(); ++I)
+        Told[Before[I]] = Earlier.at(static_cast<int>(I));
+    std::set<QString> Verdicts;
+    for (const auto& [Path, Text] : Told)
+        Verdicts.insert(Text.section(':', 0, 0));
+    ASSERT_GE(Verdicts.size(), 2u) << "rows of different verdicts";
 
     int Reordered = 0, Wrong = 0;
     QTimer Timer;
@@ -155,12 +175,12 @@ TEST_F(BusyWindowTest, ASortUnderThePreviewBreathesWhileItPlansEachRowTellingOfI
         if (Now == Before)
             return; // still sorting
         ++Reordered;
-        const QStringList Rows = RowDescriptions();
+        const QStringList Rows = Shown();
         for (std::size_t I = 0; I < Now.size(); ++I)
-            Wrong += Rows.at(static_cast<int>(I)) != Told(Now[I]);
+            Wrong += Rows.at(static_cast<int>(I)) != Told.at(Now[I]);
     });
     Timer.start();
-    QHeaderView* Header = Control<QTreeView>("lstMediaNames")->header();
+    QHeaderView* Header = View->header();
     QTest::mouseClick(Header->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(Header->sectionViewportPosition(0) + 20, Header->height() / 2));
     Timer.stop();
@@ -169,10 +189,17 @@ TEST_F(BusyWindowTest, ASortUnderThePreviewBreathesWhileItPlansEachRowTellingOfI
     EXPECT_EQ(Wrong, 0) << "rows told of the files in their places before the sort";
     const std::vector<std::string> After = ListedPaths();
     ASSERT_NE(After, Before);
-    const QStringList Rows = RowDescriptions();
+    const QStringList Rows = Shown();
     for (std::size_t I = 0; I < After.size(); ++I)
-        EXPECT_EQ(Rows.at(static_cast<int>(I)), Told(After[I]));
+        EXPECT_EQ(Rows.at(static_cast<int>(I)), Told.at(After[I])) << After[I];
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, SortUnderPreviewTest,
+                         testing::Values("rbRenameMethod0", "rbRenameMethod1"),
+                         [](const auto& Info) {
+                             return std::string(Info.param) == "rbRenameMethod0" ? "RenameFiles"
+                                                                                 : "AutosetID3";
+                         });
 
 TEST_F(BusyWindowTest, AnEmptyFolderLeavesTheLogAsItWas) {
     ::mkdir((Dir / "empty").c_str(), 0755);

@@ -10,6 +10,8 @@
 #include "tags/Genres.h"
 #include "text/DisplayText.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <map>
 
@@ -234,33 +236,36 @@ QString UnwritableText(const TTagStep& Step) {
 
 void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TNameForm& Form,
                          bool InBreaths) {
-    // The plan made takes the place of the one in view, and the rows are
-    // in its order.
-    auto Show = [this](auto&& Made) {
+    // What a plan is made with takes the place of what the plan in view
+    // was made with, together with it; and the rows are in its order.
+    const TCodePage Page = List.Codec().Page();
+    auto Show = [&, this](auto&& Made, std::string Refusal) {
+        FActive = true;
+        FMethod = Method;
+        FForm = Form;
+        FCodePage = Page;
+        FRefusal = std::move(Refusal);
         FPlan = std::move(Made);
         FRows = std::vector<std::int32_t>();
     };
     if (!InBreaths)
-        Show(decltype(FPlan){});
+        Show(decltype(FPlan){}, {});
+    // A plan that fails leaves no verdict of the plan before in view.
+    auto Failed = qScopeGuard([&] { Show(decltype(FPlan){}, {}); });
     TGoOn Step = PlanStep(Method);
     if (InBreaths)
         Step = [] {
             TBusyCommand::Breathe();
             return true;
         };
-    FRefusal.clear();
-    FActive = true;
-    FMethod = Method;
-    FForm = Form;
-    FCodePage = List.Codec().Page();
-    if (MethodOf(Method).UsesPattern)
-        FRefusal = Form.RefusalOver(List);
-    if (!FRefusal.empty()) {
+    std::string Refusal = MethodOf(Method).UsesPattern ? Form.RefusalOver(List) : std::string();
+    if (!Refusal.empty()) {
+        Failed.dismiss();
         // No row is judged by a format that cannot be used.
         if (Method != TBatchKind::Rename)
-            Show(TKeptTags{});
+            Show(TKeptTags{}, std::move(Refusal));
         else
-            Show(decltype(FPlan){});
+            Show(decltype(FPlan){}, std::move(Refusal));
         return;
     }
     if (Method == TBatchKind::Rename) {
@@ -272,8 +277,9 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
         Kept.Reserve(static_cast<std::size_t>(List.Count()));
         PlanRenamesInto(
             List, Form, [&Kept](TRenameStep&& Made) { Kept.Add(Made); }, Step, &FDisk);
+        Failed.dismiss();
         FList = &List;
-        Show(std::move(Kept));
+        Show(std::move(Kept), {});
         return;
     }
     // A row of a tag plan that reads no file is worked out again when it
@@ -289,8 +295,9 @@ void TBatchPreview::Plan(const TMediaInfoList& List, TBatchKind Method, const TN
     PlanWritesInto(
         List, TDiskCheck::Ask, TPlanReach::ToTheStop, Make,
         [&Kept](TTagStep&& Made) { Kept.Add(std::move(Made)); }, Step, &FDisk);
+    Failed.dismiss();
     FList = &List;
-    Show(std::move(Kept));
+    Show(std::move(Kept), {});
 }
 
 void TBatchPreview::Follow(const std::vector<std::int32_t>& Order) {
@@ -322,7 +329,7 @@ void TBatchPreview::Clear() {
     FActive = false;
     FPlan = {};
     FList = nullptr;
-    FRows.clear();
+    FRows = std::vector<std::int32_t>();
     FRefusal.clear();
     FDisk.Forget();
 }
